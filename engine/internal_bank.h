@@ -1,0 +1,29 @@
+// The standard bank generated from three numbers: N values spaced evenly on a
+// logarithmic scale from 0.1 uF / 10 nH down to 0.001 uF / 0.1 nH.
+#pragma once
+
+#include "run_state.h"
+
+#include <string>
+
+namespace bypass {
+
+// Capacitances and inductances of values 1 .. N (slots above 500 are never
+// written). N must not be 1: the spacing divides by N - 1.
+void buildInternalValues(CapacitorBank& bank, double valueCount);
+
+// The whole internal bank: values as above, every value with resistance R and
+// count M, and each value's self-resonant frequency.
+void buildInternalBank(CapacitorBank& bank, double valueCount, double capsPerValue,
+                       double resistanceOhms);
+
+// Sum of M x capacitance over values 1 .. N, in farads, in the order of the values.
+double internalTotalCapacitance(const CapacitorBank& bank, double valueCount, double capsPerValue);
+
+// The total as the main window shows it: microfarads with the pattern "#######.####".
+std::string totalCapacitanceText(double totalFarads);
+
+// 1 / (2 pi sqrt(C L)) in hertz, for C in farads and L in henries.
+double resonantFrequencyOf(double capacitanceFarads, double inductanceHenries);
+
+} // namespace bypass
