@@ -42,6 +42,16 @@ std::string totalCapacitanceText(double totalFarads) {
     return formatPattern(totalFarads * 1e6, "#######.####");
 }
 
+std::optional<std::string> updateTotalCapacitance(RunState& state, double valueCount,
+                                                  double capsPerValue) {
+    state.valueCount = valueCount;
+    if (valueCount == 1) {
+        return std::nullopt;
+    }
+    buildInternalValues(state.bank, valueCount);
+    return totalCapacitanceText(internalTotalCapacitance(state.bank, valueCount, capsPerValue));
+}
+
 double resonantFrequencyOf(double capacitanceFarads, double inductanceHenries) {
     return 1 / (2 * pi * std::sqrt(capacitanceFarads * inductanceHenries));
 }

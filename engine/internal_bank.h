@@ -4,6 +4,7 @@
 
 #include "run_state.h"
 
+#include <optional>
 #include <string>
 
 namespace bypass {
@@ -22,6 +23,13 @@ double internalTotalCapacitance(const CapacitorBank& bank, double valueCount, do
 
 // The total as the main window shows it: microfarads with the pattern "#######.####".
 std::string totalCapacitanceText(double totalFarads);
+
+// The main window's total-capacitance rule, run on every change of the number
+// of values or of capacitors per value: sets valueCount to N, rebuilds the
+// capacitances and inductances and returns the new total text. For N = 1 the
+// spacing is undefined, so nothing changes and the result is empty.
+std::optional<std::string> updateTotalCapacitance(RunState& state, double valueCount,
+                                                  double capsPerValue);
 
 // 1 / (2 pi sqrt(C L)) in hertz, for C in farads and L in henries.
 double resonantFrequencyOf(double capacitanceFarads, double inductanceHenries);

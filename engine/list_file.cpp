@@ -121,7 +121,7 @@ ListFileOpen openListFile(const std::string& path) {
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> stream(std::fopen(path.c_str(), "rb"),
                                                            &std::fclose);
     if (!stream) {
-        result.error = "Cannot open \"" + path + "\": " + std::strerror(errno);
+        result.error = "Cannot open input file \"" + path + "\": " + std::strerror(errno);
         return result;
     }
     std::string contents;
@@ -131,7 +131,7 @@ ListFileOpen openListFile(const std::string& path) {
         contents.append(buffer, got);
     }
     if (std::ferror(stream.get())) {
-        result.error = "Cannot read \"" + path + "\": " + std::strerror(errno);
+        result.error = "Cannot read input file \"" + path + "\": " + std::strerror(errno);
         return result;
     }
     result.file = listFileFromText(contents);

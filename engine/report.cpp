@@ -146,4 +146,57 @@ std::string internalReportOpening(const std::tm& localTime, std::string_view com
            turningPointHeading();
 }
 
+std::string listInitialConditions(const ListConditions& conditions) {
+    ReportText report;
+    report.field("Initial Conditions:").endLine();
+    report.field("Input filename               = ").field(conditions.inputFileName).endLine();
+    report.field("Output filename              = ").field(conditions.outputFileName).endLine();
+    report.field("Number of Capacitance Values = ")
+        .field(numberItem(conditions.valueCount))
+        .endLine();
+    report.field("Total Capacitance            = ")
+        .field(numberItem(conditions.totalCapacitanceMicrofarads))
+        .endLine();
+    report.endLine();
+    return report.text();
+}
+
+std::string listBankTable(const CapacitorBank& bank, double valueCount) {
+    ReportText report;
+    report.field("Num  L nH")
+        .tabTo(13)
+        .field(" C uF")
+        .tabTo(30)
+        .field("R")
+        .tabTo(41)
+        .field("Resonant F (MHz)")
+        .tabTo(60)
+        .field("Notes (if any)")
+        .endLine();
+    const int last = lastBankSlot(valueCount);
+    for (int i = 1; i <= last; ++i) {
+        report.field(formatPattern(bank.count[i], "###"))
+            .tabTo(5)
+            .field(formatPattern(bank.inductance[i] * 1e9, "##.####"))
+            .tabTo(13)
+            .field(formatPattern(bank.capacitance[i] * 1e6, "####.#########"))
+            .tabTo(30)
+            .field(formatPattern(bank.resistance[i], "##.######"))
+            .tabTo(41)
+            .field(formatPattern(bank.resonantFrequency[i] / 1e6, "#######.###"))
+            .tabTo(55)
+            .field(bank.notes[i])
+            .endLine();
+    }
+    report.endLine();
+    return report.text();
+}
+
+std::string listReportOpening(const std::tm& localTime, std::string_view comments,
+                              const ListConditions& conditions, const CapacitorBank& bank) {
+    return reportStartStamp(localTime) + reportCommentBlock(comments) +
+           listInitialConditions(conditions) + listBankTable(bank, conditions.valueCount) +
+           turningPointHeading();
+}
+
 } // namespace bypass

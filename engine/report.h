@@ -45,4 +45,20 @@ std::string reportEndStamp(const std::tm& localTime);
 std::string internalReportOpening(const std::tm& localTime, std::string_view comments,
                                   const InternalConditions& conditions, const CapacitorBank& bank);
 
+struct ListConditions {
+    std::string inputFileName;
+    std::string outputFileName;
+    double valueCount = 0;
+    double totalCapacitanceMicrofarads = 0;
+};
+std::string listInitialConditions(const ListConditions& conditions);
+
+// Count, inductance, capacitance, resistance, resonant frequency and notes of
+// entries 1 .. valueCount, aligned at fixed columns, then an empty line.
+std::string listBankTable(const CapacitorBank& bank, double valueCount);
+
+// Everything the list-file run writes before the first turning point.
+std::string listReportOpening(const std::tm& localTime, std::string_view comments,
+                              const ListConditions& conditions, const CapacitorBank& bank);
+
 } // namespace bypass

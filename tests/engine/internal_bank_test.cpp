@@ -8,6 +8,15 @@
 namespace bypass {
 namespace {
 
+// The total of N values written out value by value, for comparison.
+std::string formatTotal(int n, double m) {
+    double total = 0;
+    for (int i = 1; i <= n; ++i) {
+        total = total + m * (1e-6 * (0.1 * std::pow(0.01, (i - 1) / (n - 1.0))));
+    }
+    return totalCapacitanceText(total);
+}
+
 TEST(InternalBank, ThreeValuesSpanTwoDecades) {
     auto bank = std::make_unique<CapacitorBank>();
     buildInternalBank(*bank, 3, 1, 0.01);
@@ -68,6 +77,20 @@ TEST(InternalBank, NoValuesForZeroOrNegativeCount) {
         EXPECT_EQ(bank->capacitance[1], 0) << n;
         EXPECT_EQ(totalCapacitanceText(internalTotalCapacitance(*bank, n, 1)), ".") << n;
     }
+}
+
+TEST(TotalCapacitanceRule, ShowsTheTotalWhileTyping) {
+    auto state = std::make_unique<RunState>();
+    // "1" then "12" typed into the number of values: nothing is recomputed for 1.
+    EXPECT_EQ(updateTotalCapacitance(*state, 1, 1), std::nullopt);
+    EXPECT_EQ(state->valueCount, 1);
+    EXPECT_EQ(updateTotalCapacitance(*state, 12, 1), formatTotal(12, 1));
+    EXPECT_EQ(updateTotalCapacitance(*state, 2, 1), ".101");
+    EXPECT_EQ(updateTotalCapacitance(*state, 3, 10), "1.11");
+    EXPECT_EQ(updateTotalCapacitance(*state, 2.5, 1), ".1046");
+    EXPECT_EQ(updateTotalCapacitance(*state, 3, 0), ".");
+    EXPECT_EQ(updateTotalCapacitance(*state, 0, 1), ".");
+    EXPECT_EQ(state->valueCount, 0);
 }
 
 } // namespace

@@ -1,0 +1,75 @@
+// The narrow interface through which a run reaches the windows: the fields it
+// reads and writes, its progress caption, messages, the beep, repaints, and the
+// graph. The main window implements it, and so does a headless host, so every
+// run can be driven without a screen.
+#pragma once
+
+#include "run_state.h"
+
+#include <string>
+#include <vector>
+
+namespace bypass {
+
+// The main window's text fields, by their control names.
+enum class Field {
+    Text1,  // number of capacitor values
+    Text2,  // capacitors of each value
+    Text3,  // total capacitance (uF)
+    Text4,  // resistance R (ohms); in file mode the number of values read
+    Text5,  // result line: "Min" or "Max"
+    Text6,  // result line: frequency (MHz)
+    Text7,  // capacitor list file
+    Text8,  // report file
+    Text9,  // comments
+    Text10, // target impedance (ohms)
+};
+
+// The frequency choices of the three option groups.
+struct FrequencySelection {
+    int startExponent = 6;
+    int endExponent = 9;
+    double stepFraction = 0.0001;
+};
+
+// The drawing a run does on the graph window and the graph data window.
+class GraphOutput {
+  public:
+    virtual ~GraphOutput() = default;
+    virtual void drawgraphframe(int curveNumber, const std::string& outputFileName) = 0;
+    virtual void beginCurve(double frequencyHz, double magnitudeOhms) = 0;
+    virtual void extendCurve(double frequencyHz, double magnitudeOhms) = 0;
+    virtual void markResonances(const std::vector<double>& frequenciesHz) = 0;
+    virtual void drawTargetLine(double impedanceOhms) = 0;
+};
+
+class RunHost {
+  public:
+    virtual ~RunHost() = default;
+
+    // Bank, value count and curve number, owned by the main window.
+    virtual RunState& runState() = 0;
+
+    virtual RunMode selectedMode() = 0;
+    virtual FrequencySelection selectedFrequencies() = 0;
+    virtual bool targetLineTicked() = 0; // Check1
+
+    virtual std::string fieldText(Field field) = 0;
+    // Writing a field fires its change rules, as typing into it would.
+    virtual void setFieldText(Field field, const std::string& text) = 0;
+    virtual void showResultLabels() = 0; // "Found a", "at (MHz)"
+    virtual void setStartCaption(const std::string& caption) = 0;
+    virtual void repaintStartButton() = 0;
+    virtual void repaintMainWindow() = 0;
+
+    // A modal message box with the text and a single OK button.
+    virtual void showMessage(const std::string& text) = 0;
+    virtual void beep() = 0;
+
+    virtual GraphOutput& graph() = 0;
+    virtual void setGraphComments(const std::string& comments) = 0; // graph data window's box
+    // Shows the graph window and the graph data window and hides the main window.
+    virtual void showGraph() = 0;
+};
+
+} // namespace bypass
