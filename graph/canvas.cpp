@@ -1,0 +1,129 @@
+#include "canvas.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPen>
+#include <QString>
+
+#include <cmath>
+
+namespace bypass {
+
+namespace {
+
+constexpr double metresPerInch = 0.0254;
+
+// Far enough off the canvas to stay invisible, near enough to be a safe int
+// for the rasteriser. Every finite frequency and impedance maps well inside it.
+constexpr double farthestPixel = 1.0e6;
+
+int pixelsFor(int twips) {
+    // Rounded up, so that the image covers the whole client area.
+    return (twips * canvasDotsPerInch + twipsPerInch - 1) / twipsPerInch;
+}
+
+} // namespace
+
+Canvas::Canvas(int widthTwips, int heightTwips, const QFont& font)
+    : widthTwips_(widthTwips), heightTwips_(heightTwips), font_(font),
+      image_(pixelsFor(widthTwips), pixelsFor(heightTwips), QImage::Format_RGB32) {
+    // The painter takes the font's pixel size from these, so points come out
+    // at their true size on the page.
+    const int dotsPerMetre = static_cast<int>(std::lround(canvasDotsPerInch / metresPerInch));
+    image_.setDotsPerMeterX(dotsPerMetre);
+    image_.setDotsPerMeterY(dotsPerMetre);
+    image_.fill(background_);
+    // The painter's text hint alone does not stop smoothed glyphs; the font's
+    // strategy does (see painter() for why the canvas draws without smoothing).
+    font_.setStyleStrategy(
+        static_cast<QFont::StyleStrategy>(font_.styleStrategy() | QFont::NoAntialias));
+}
+
+Canvas::~Canvas() = default;
+
+int Canvas::twipsToPixel(double twips) {
+    // Pixel i holds the twips from 4.8 i up to 4.8 (i + 1). The product is
+    // exact for any single-precision coordinate, so a point on a pixel's edge
+    // always lands in the pixel that starts there.
+    double pixel = std::floor(twips * canvasDotsPerInch / twipsPerInch);
+    if (!(pixel >= -farthestPixel)) { // also not a number
+        pixel = -farthestPixel;
+    }
+    if (pixel > farthestPixel) {
+        pixel = farthestPixel;
+    }
+    return static_cast<int>(pixel);
+}
+
+QPainter& Canvas::painter() {
+    if (!painter_) {
+        painter_ = std::make_unique<QPainter>(&image_);
+        // No smoothing, for lines or text: lines stay exactly one pixel wide,
+        // and the frame that every run prints again over the last one stays
+        // as it was, where smoothed glyph edges would darken each time. At 300
+        // dots per inch the steps do not show.
+        painter_->setRenderHint(QPainter::Antialiasing, false);
+        painter_->setRenderHint(QPainter::TextAntialiasing, false);
+        painter_->setFont(font_);
+    }
+    return *painter_;
+}
+
+void Canvas::finishPainting() const {
+    painter_.reset();
+}
+
+const QImage& Canvas::image() const {
+    finishPainting();
+    return image_;
+}
+
+void Canvas::setBackground(QColor colour) {
+    background_ = colour;
+    finishPainting();
+    image_.fill(background_);
+}
+
+void Canvas::clear() {
+    finishPainting();
+    image_.fill(background_);
+    penX_ = 0;
+    penY_ = 0;
+}
+
+void Canvas::moveTo(float x, float y) {
+    penX_ = x;
+    penY_ = y;
+}
+
+void Canvas::lineTo(float x, float y, QColor colour) {
+    const bool drawable =
+        !std::isnan(penX_) && !std::isnan(penY_) && !std::isnan(x) && !std::isnan(y);
+    if (drawable) {
+        QPainter& p = painter();
+        // A zero-width pen is one device pixel wide; its square cap puts the
+        // last point on the line too.
+        p.setPen(QPen(colour, 0, Qt::SolidLine, Qt::SquareCap));
+        p.drawLine(QPoint(pixelX(penX_), pixelY(penY_)), QPoint(pixelX(x), pixelY(y)));
+    }
+    moveTo(x, y);
+}
+
+void Canvas::line(float x1, float y1, float x2, float y2, QColor colour) {
+    moveTo(x1, y1);
+    lineTo(x2, y2, colour);
+}
+
+void Canvas::printText(std::string_view utf8) {
+    if (utf8.empty() || std::isnan(penX_) || std::isnan(penY_)) {
+        return;
+    }
+    QPainter& p = painter();
+    p.setPen(QPen(foreground_));
+    // drawText places the baseline; the pen marks the top of the line box.
+    const double baseline = pixelY(penY_) + QFontMetricsF(p.font(), &image_).ascent();
+    p.drawText(QPointF(pixelX(penX_), baseline),
+               QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())));
+}
+
+} // namespace bypass

@@ -1,0 +1,96 @@
+// A persistent drawing surface for one window's client area: everything drawn
+// on it stays in an image of its own until it is cleared, whether or not the
+// window is shown. Coordinates are twips (1440 per inch) from the top-left
+// corner, x to the right and y downward.
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QImage>
+
+#include <memory>
+#include <string_view>
+
+class QPainter;
+
+namespace bypass {
+
+inline constexpr int twipsPerInch = 1440;
+// 300 dots per inch of the page: fine enough to print the image at its own size.
+inline constexpr int canvasDotsPerInch = 300;
+
+class Canvas {
+  public:
+    // A white canvas covering widthTwips x heightTwips, with the pen at (0, 0)
+    // and a black foreground. Text is printed in font, whose point size is
+    // measured at the canvas's 300 dots per inch.
+    Canvas(int widthTwips, int heightTwips, const QFont& font);
+    ~Canvas();
+    // The drawing belongs to one window; a copy would silently split it.
+    Canvas(const Canvas&) = delete;
+    Canvas& operator=(const Canvas&) = delete;
+
+    int widthTwips() const { return widthTwips_; }
+    int heightTwips() const { return heightTwips_; }
+    const QFont& font() const { return font_; }
+
+    // Colour of printed text and of lines drawn without a colour of their own.
+    void setForeground(QColor colour) { foreground_ = colour; }
+    QColor foreground() const { return foreground_; }
+
+    // Sets the background colour and erases the drawing to it; the pen stays.
+    void setBackground(QColor colour);
+    QColor background() const { return background_; }
+
+    // Erases the whole drawing to the background colour and puts the pen at (0, 0).
+    void clear();
+
+    void moveTo(float x, float y);
+    float penX() const { return penX_; }
+    float penY() const { return penY_; }
+
+    // A solid line one device pixel thick from the pen to (x, y), both ends
+    // included, leaving the pen at (x, y). Parts off the canvas are cut off; a
+    // line with an end that is not a number draws nothing.
+    void lineTo(float x, float y, QColor colour);
+    void lineTo(float x, float y) { lineTo(x, y, foreground_); }
+    // The same from (x1, y1) to (x2, y2); the pen is left at (x2, y2).
+    void line(float x1, float y1, float x2, float y2, QColor colour);
+    void line(float x1, float y1, float x2, float y2) { line(x1, y1, x2, y2, foreground_); }
+
+    // Prints one line of text (line breaks are not interpreted) with the
+    // top-left corner of its line box at the pen, in the foreground colour,
+    // without a background box. The pen stays where it was.
+    void printText(std::string_view utf8);
+
+    // The drawing as it stands. A copy of it keeps its content when the canvas
+    // is drawn on afterwards.
+    const QImage& image() const;
+
+    // The device pixel (column or row) that holds a point at this many twips.
+    // Points far off the canvas, infinities included, are pulled in to a
+    // million pixels away, which keeps them off the canvas.
+    static int pixelX(double twips) { return twipsToPixel(twips); }
+    static int pixelY(double twips) { return twipsToPixel(twips); }
+
+  private:
+    static int twipsToPixel(double twips);
+    QPainter& painter();
+    void finishPainting() const;
+
+    int widthTwips_;
+    int heightTwips_;
+    QFont font_;
+    QColor foreground_{0, 0, 0};
+    QColor background_{255, 255, 255};
+    float penX_ = 0;
+    float penY_ = 0;
+    QImage image_;
+    // A run draws hundreds of thousands of segments; opening a painter for each
+    // one would cost several times the drawing itself. So one painter stays open
+    // between drawing operations and is closed whenever the image is handed out
+    // or erased.
+    mutable std::unique_ptr<QPainter> painter_;
+};
+
+} // namespace bypass

@@ -1,0 +1,28 @@
+#include "canvas_graph_output.h"
+
+#include "graph_drawing.h"
+
+namespace bypass {
+
+void CanvasGraphOutput::drawgraphframe(int curveNumber, const std::string& outputFileName) {
+    bypass::drawgraphframe(canvases_.frame, canvases_.graph, canvases_.legend, curveNumber,
+                           outputFileName);
+}
+
+void CanvasGraphOutput::beginCurve(double frequencyHz, double magnitudeOhms) {
+    bypass::beginCurve(canvases_.frame, canvases_.graph, frequencyHz, magnitudeOhms);
+}
+
+void CanvasGraphOutput::extendCurve(double frequencyHz, double magnitudeOhms) {
+    bypass::extendCurve(canvases_.frame, canvases_.graph, frequencyHz, magnitudeOhms);
+}
+
+void CanvasGraphOutput::markResonances(const std::vector<double>& frequenciesHz) {
+    bypass::markResonances(canvases_.frame, canvases_.graph, frequenciesHz);
+}
+
+void CanvasGraphOutput::drawTargetLine(double impedanceOhms) {
+    bypass::drawTargetLine(canvases_.frame, canvases_.graph, impedanceOhms);
+}
+
+} // namespace bypass

@@ -1,0 +1,23 @@
+// The runs' graph operations carried out on the two persistent canvases.
+#pragma once
+
+#include "graph_canvases.h"
+#include "run_host.h"
+
+namespace bypass {
+
+class CanvasGraphOutput : public GraphOutput {
+  public:
+    explicit CanvasGraphOutput(GraphCanvases& canvases) : canvases_(canvases) {}
+
+    void drawgraphframe(int curveNumber, const std::string& outputFileName) override;
+    void beginCurve(double frequencyHz, double magnitudeOhms) override;
+    void extendCurve(double frequencyHz, double magnitudeOhms) override;
+    void markResonances(const std::vector<double>& frequenciesHz) override;
+    void drawTargetLine(double impedanceOhms) override;
+
+  private:
+    GraphCanvases& canvases_;
+};
+
+} // namespace bypass

@@ -1,0 +1,373 @@
+#include "run_fixture.h"
+
+#include "graph_drawing.h"
+#include "runs.h"
+
+#include <QColor>
+
+#include <cmath>
+
+namespace bypass {
+namespace {
+
+// A line of text with each item starting at its 1-based column.
+std::string atColumns(std::initializer_list<std::pair<int, std::string>> items) {
+    std::string line;
+    for (const auto& [column, text] : items) {
+        line.resize(static_cast<size_t>(column - 1), ' ');
+        line += text;
+    }
+    return line;
+}
+
+// Share of the pixels on the row of impedance z, across the plot, that have
+// the given colour.
+double rowShare(const GraphCanvases& canvases, double z, QColor colour) {
+    const QImage& image = canvases.graph.image();
+    const int y = Canvas::pixelY(mapImpedance(canvases.frame, z));
+    int hits = 0, total = 0;
+    for (int x = Canvas::pixelX(1100); x <= Canvas::pixelX(8900); ++x, ++total) {
+        hits += image.pixelColor(x, y) == colour ? 1 : 0;
+    }
+    return static_cast<double>(hits) / total;
+}
+
+// Whether any pixel within a few pixels of the point (f, z) has the colour.
+bool curveNear(const GraphCanvases& canvases, double f, double z, QColor colour) {
+    const QImage& image = canvases.graph.image();
+    const int cx = Canvas::pixelX(mapFrequency(canvases.frame, f));
+    const int cy = Canvas::pixelY(mapImpedance(canvases.frame, z));
+    for (int y = cy - 3; y <= cy + 3; ++y) {
+        for (int x = cx - 3; x <= cx + 3; ++x) {
+            if (image.valid(x, y) && image.pixelColor(x, y) == colour) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+struct InternalCheckCase {
+    const char* name;
+    const char* values;
+    const char* caps;
+    const char* resistance;
+    bool withOutput;
+    const char* message;
+};
+
+class InternalChecks : public RunFixture, public testing::WithParamInterface<InternalCheckCase> {};
+
+TEST_P(InternalChecks, OnlyTheFirstFailingCheckIsShown) {
+    const InternalCheckCase& c = GetParam();
+    internalInputs(c.values, c.caps, c.resistance);
+    if (!c.withOutput) {
+        host.setFieldText(Field::Text8, "");
+    }
+    host.setFieldText(Field::Text5, "Max");
+    startRun(host);
+    EXPECT_EQ(host.messages, std::vector<std::string>{c.message});
+    EXPECT_EQ(host.startCaption, "Starting");
+    EXPECT_TRUE(host.resultLabelsShown);
+    EXPECT_EQ(host.fieldText(Field::Text5), "");
+    EXPECT_TRUE(filesInFolder().empty()) << "no report before the checks pass";
+    EXPECT_EQ(host.state->curveNumber, 1);
+    EXPECT_FALSE(host.graphShown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, InternalChecks,
+    testing::Values(
+        InternalCheckCase{"AllEmpty", "", "", "", false, "Must enter a nonzero value for R"},
+        InternalCheckCase{"ZeroR", "3", "1", "0.0", true, "Must enter a nonzero value for R"},
+        InternalCheckCase{"TextR", "3", "1", "abc", true, "Must enter a nonzero value for R"},
+        InternalCheckCase{"OneValue", "1", "1", "-1", true, "Number of values must be 2 or more"},
+        InternalCheckCase{"TooManyValues", "501", "1", "0.01", true,
+                          "Number of values must be 500 or less"},
+        InternalCheckCase{"HalfCap", "3", "0.5", "0.01", true,
+                          "Number of caps/value must be 1 or more"},
+        InternalCheckCase{"NoOutput", "2.5", "1", "0.01", false, "Must enter an output filename"},
+        InternalCheckCase{"HugeR", "3", "1", "1E400", true,
+                          "The number in \"Value for R (Ohms)\" is too large"},
+        InternalCheckCase{"HugeCount", "1e999", "1", "0.01", true,
+                          "The number in \"Number of Capacitor Values\" is too large"}),
+    [](const testing::TestParamInfo<InternalCheckCase>& info) { return info.param.name; });
+
+using InternalRun = RunFixture;
+
+TEST_F(InternalRun, CompletesWithReportResultLineAndGraph) {
+    internalInputs("2", "1", "0.01");
+    host.setFieldText(Field::Text9, "bank A");
+    EXPECT_EQ(host.fieldText(Field::Text3), ".101");
+    host.captions.clear();
+    startRun(host);
+
+    EXPECT_TRUE(host.messages.empty());
+    EXPECT_EQ(host.captions, (std::vector<std::string>{"Starting", "Running", "Start"}));
+    EXPECT_EQ(host.fieldText(Field::Text5), "Min");
+    EXPECT_EQ(host.fieldText(Field::Text6).substr(0, 6), "503.29");
+    ASSERT_EQ(host.resultLines.size(), 3u);
+    EXPECT_EQ(host.resultLines[1].substr(0, 25), "Found a Max at (MHz) 50.3");
+    EXPECT_EQ(host.state->curveNumber, 2);
+    EXPECT_EQ(host.beeps, 2);
+    EXPECT_EQ(host.graphComments, "bank A");
+    EXPECT_TRUE(host.graphShown);
+    EXPECT_FALSE(host.mainWindowShown);
+
+    std::vector<std::string> report = lines(read(path("report.txt")));
+    ASSERT_EQ(report.size(), 2u + 4 + 6 + 4 + 1 + 3 + 1);
+    EXPECT_EQ(report[4], "bank A");
+    EXPECT_EQ(report[10], "Total Capacitance             =  .101    uF");
+    EXPECT_EQ(report[18].substr(28, 11), "490.0545561");
+    EXPECT_EQ(filesInFolder(), std::vector<std::string>{"report.txt"});
+
+    // The curve is drawn in black, through the minimum near 5 MHz.
+    EXPECT_TRUE(curveNear(*host.canvases, 5.0329e6, 0.01, QColor(0, 0, 0)));
+
+    // A second run draws in red, over the first, and replaces the report.
+    host.setFieldText(Field::Text4, "0.1");
+    startRun(host);
+    EXPECT_EQ(host.state->curveNumber, 3);
+    EXPECT_TRUE(curveNear(*host.canvases, 5.0329e6, 0.1, QColor(255, 0, 0)));
+    EXPECT_TRUE(curveNear(*host.canvases, 5.0329e6, 0.01, QColor(0, 0, 0)));
+    EXPECT_EQ(lines(read(path("report.txt")))[7], "R (Ohms)                      =  .1 ");
+}
+
+TEST_F(InternalRun, EndFrequencyStopKeepsTheOpeningOnly) {
+    internalInputs("3", "1", "0.01");
+    host.frequencies = {8, 8, 0.0001};
+    startRun(host);
+    EXPECT_EQ(host.messages,
+              std::vector<std::string>{"End frequency must be greater than start frequency"});
+    EXPECT_EQ(host.startCaption, "Running");
+    EXPECT_EQ(host.state->curveNumber, 1);
+    EXPECT_FALSE(host.graphShown);
+    std::vector<std::string> report = lines(read(path("report.txt")));
+    EXPECT_EQ(report.back(),
+              "Frequency (MHz)             Impedance     Turn          PhaseAngle(Deg)");
+    EXPECT_EQ(filesInFolder(), std::vector<std::string>{"report.txt"});
+    // The frame and this run's legend row are on the hidden canvases.
+    EXPECT_EQ(host.canvases->graph.image().pixelColor(Canvas::pixelX(1000), Canvas::pixelY(3000)),
+              QColor(0, 0, 0));
+}
+
+TEST_F(InternalRun, VeryLowResistanceRefinesTheStep) {
+    internalInputs("2", "1", "0.00005");
+    host.frequencies = {6, 7, 0.0001};
+    startRun(host);
+    ASSERT_FALSE(host.resultLines.empty());
+    std::vector<std::string> report = lines(read(path("report.txt")));
+    // 10 Hz steps: the minimum near 5.0329 MHz lies off the 100 Hz grid.
+    const std::string minimum = report[17].substr(0, report[17].find(' '));
+    const double megahertz = std::stod(minimum);
+    EXPECT_NE(std::round(megahertz * 1e4), megahertz * 1e4) << minimum;
+    EXPECT_EQ(report[7], "R (Ohms)                      =  5E-05 ");
+}
+
+TEST_F(InternalRun, ReportThatCannotBeCreatedIsRefusedWithTheReason) {
+    internalInputs("2", "1", "0.01");
+    write("report.txt", "earlier report");
+    const std::string blocked = write("plainfile", "x") + "/report.txt";
+    host.setFieldText(Field::Text8, blocked);
+    startRun(host);
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_NE(host.messages[0].find(blocked), std::string::npos) << host.messages[0];
+    EXPECT_NE(host.messages[0].find("Not a directory"), std::string::npos) << host.messages[0];
+    EXPECT_FALSE(host.graphShown);
+    EXPECT_EQ(host.state->curveNumber, 1);
+    EXPECT_EQ(read(path("report.txt")), "earlier report");
+}
+
+const char* const exampleList = "Decoupling for U7\r\n"
+                                "rev B\r\n"
+                                "startdata\r\n"
+                                "4, 0.1, 1.5, 0.05,0603, X7R\r\n"
+                                "\r\n"
+                                "2, 10, 2.5, 0.01\r\n"
+                                "1,0.001,0.8,0.2,NP0 0402";
+
+class FileRun : public RunFixture {
+  protected:
+    void SetUp() override {
+        RunFixture::SetUp();
+        host.mode = RunMode::ListFile;
+        host.setFieldText(Field::Text7, write("caps.txt", exampleList));
+        host.setFieldText(Field::Text8, path("report.txt"));
+    }
+};
+
+TEST_F(FileRun, ExampleListFillsTheWindowAndTheReport) {
+    host.captions.clear();
+    startRun(host);
+    ASSERT_TRUE(host.messages.empty()) << host.messages[0];
+    EXPECT_EQ(host.fieldText(Field::Text4), " 3");
+    EXPECT_EQ(host.fieldText(Field::Text3), " 20.401");
+    EXPECT_EQ(host.fieldText(Field::Text9), "Decoupling for U7\r\nrev B\r\n");
+    EXPECT_EQ(host.graphComments, "Decoupling for U7\r\nrev B\r\n");
+    // Running, Start when the number of values is written, Running, Start.
+    EXPECT_EQ(host.captions, (std::vector<std::string>{"Running", "Start", "Running", "Start"}));
+    EXPECT_EQ(host.state->valueCount, 3);
+    EXPECT_EQ(host.state->curveNumber, 2);
+
+    std::vector<std::string> report = lines(read(path("report.txt")));
+    const std::vector<std::string> middle(report.begin() + 2, report.begin() + 20);
+    const std::vector<std::string> expected = {
+        "",
+        "Comment:  ",
+        "Decoupling for U7",
+        "rev B",
+        "",
+        "",
+        "Initial Conditions:",
+        "Input filename               = " + path("caps.txt"),
+        "Output filename              = " + path("report.txt"),
+        "Number of Capacitance Values =  3 ",
+        "Total Capacitance            =  20.401 ",
+        "",
+        atColumns({{1, "Num  L nH"},
+                   {13, " C uF"},
+                   {30, "R"},
+                   {41, "Resonant F (MHz)"},
+                   {60, "Notes (if any)"}}),
+        atColumns(
+            {{1, "4"}, {5, "1.5"}, {13, ".1"}, {30, ".05"}, {41, "12.995"}, {55, "0603 X7R"}}),
+        atColumns({{1, "2"}, {5, "2.5"}, {13, "10."}, {30, ".01"}, {41, "1.007"}, {55, ""}}),
+        atColumns(
+            {{1, "1"}, {5, ".8"}, {13, ".001"}, {30, ".2"}, {41, "177.941"}, {55, "NP0 0402"}}),
+        "",
+        "Frequency (MHz)             Impedance     Turn          PhaseAngle(Deg)",
+    };
+    EXPECT_EQ(middle, expected);
+
+    // Run again without editing the comments: the file's lines are added once more.
+    startRun(host);
+    EXPECT_EQ(host.fieldText(Field::Text9),
+              "Decoupling for U7\r\nrev B\r\n\r\nDecoupling for U7\r\nrev B\r\n");
+    std::vector<std::string> second = lines(read(path("report.txt")));
+    EXPECT_EQ(second[6], "");
+    EXPECT_EQ(second[7], "Decoupling for U7");
+    EXPECT_EQ(second[8], "rev B");
+}
+
+TEST_F(FileRun, LargeCountWrapsTheRowToTheNextLine) {
+    host.setFieldText(Field::Text7, write("big.txt", "startdata\n10000,1,1,1,x\n0,1,2,1\n"));
+    startRun(host);
+    ASSERT_TRUE(host.messages.empty()) << host.messages[0];
+    std::vector<std::string> report = lines(read(path("report.txt")));
+    auto row = std::find(report.begin(), report.end(), "10000");
+    ASSERT_NE(row, report.end());
+    EXPECT_EQ(row[1].substr(0, 6), "    1.");
+    EXPECT_EQ(row[2].substr(0, 7), "    2. ") << "a count of 0 leaves the column empty";
+}
+
+TEST_F(FileRun, TargetLineOnlyWhenTickedAndLargeEnough) {
+    struct Case {
+        bool ticked;
+        const char* target;
+        bool drawn;
+    };
+    for (const Case& c : {Case{true, "0.1", true}, Case{true, "0.000001", false},
+                          Case{true, "", false}, Case{false, "0.1", false}}) {
+        host.canvases->clearBoth();
+        host.state->curveNumber = 1;
+        host.check1 = c.ticked;
+        host.setFieldText(Field::Text10, c.target);
+        startRun(host);
+        ASSERT_TRUE(host.messages.empty()) << host.messages[0];
+        EXPECT_EQ(rowShare(*host.canvases, 0.1, QColor(0, 0, 0)) > 0.95, c.drawn)
+            << c.ticked << " " << c.target;
+    }
+}
+
+struct FileCheckCase {
+    const char* name;
+    const char* input; // "" for none, "list" for a list file with the contents below
+    const char* contents;
+    bool withOutput;
+    const char* message; // the start of the message
+    const char* caption;
+};
+
+class FileChecks : public RunFixture, public testing::WithParamInterface<FileCheckCase> {};
+
+TEST_P(FileChecks, RefusedBeforeAnyReportIsWritten) {
+    const FileCheckCase& c = GetParam();
+    host.mode = RunMode::ListFile;
+    std::string input = c.input;
+    if (input == "list") {
+        input = write("caps.txt", c.contents);
+    } else if (!input.empty()) {
+        input = path(input);
+    }
+    host.setFieldText(Field::Text7, input);
+    host.setFieldText(Field::Text8, c.withOutput ? path("report.txt") : "");
+    host.setFieldText(Field::Text9, "typed");
+    host.setFieldText(Field::Text4, "0.01");
+    startRun(host);
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0].substr(0, std::strlen(c.message)), c.message) << host.messages[0];
+    EXPECT_EQ(host.startCaption, c.caption);
+    EXPECT_EQ(host.fieldText(Field::Text9), "typed");
+    EXPECT_EQ(host.fieldText(Field::Text4), "0.01");
+    EXPECT_FALSE(std::filesystem::exists(path("report.txt")));
+    EXPECT_EQ(host.state->valueCount, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, FileChecks,
+    testing::Values(
+        FileCheckCase{"BothNamesEmpty", "", "", false, "Must enter an input filename", "Start"},
+        FileCheckCase{"NoOutput", "list", "startdata\n1,1,1,1", false,
+                      "Must enter an output filename", "Start"},
+        FileCheckCase{"NoStartdata", "list", "Startdata\n1,1,1,1", true,
+                      "Did not find a 'startdata' line!", "Start"},
+        FileCheckCase{"MissingFile", "absent.txt", "", true, "Cannot open input file", "Start"},
+        FileCheckCase{"ShortLine", "list", "c\nstartdata\n1,1,1,1\n1,1\n", true,
+                      "Error in input file", "Start"}),
+    [](const testing::TestParamInfo<FileCheckCase>& info) { return info.param.name; });
+
+TEST_F(FileRun, ReaderErrorNamesTheFileAndTheLine) {
+    const std::string list = write("bad.txt", "c\nstartdata\n1,1,1,1\n\n1,0,1,1\n");
+    host.setFieldText(Field::Text7, list);
+    startRun(host);
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0], "Error in input file \"" + list +
+                                    "\", line 5: the capacitance must be greater than 0");
+}
+
+TEST_F(FileRun, MissingFileMessageHasThePathAndTheReason) {
+    host.setFieldText(Field::Text7, path("absent.txt"));
+    startRun(host);
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0],
+              "Cannot open input file \"" + path("absent.txt") + "\": No such file or directory");
+}
+
+TEST_F(FileRun, ReportNamingTheListFileIsRefused) {
+    std::filesystem::create_symlink(path("caps.txt"), path("link.txt"));
+    for (const std::string& output :
+         {path("caps.txt"), (folder / "." / "caps.txt").string(), path("link.txt")}) {
+        host.messages.clear();
+        host.setFieldText(Field::Text8, output);
+        startRun(host);
+        ASSERT_EQ(host.messages.size(), 1u) << output;
+        EXPECT_NE(host.messages[0].find("is the input file"), std::string::npos);
+        EXPECT_EQ(read(path("caps.txt")), exampleList);
+        EXPECT_FALSE(host.graphShown);
+    }
+}
+
+TEST_F(FileRun, EndFrequencyStopAfterTheWindowWasUpdated) {
+    host.frequencies = {8, 7, 0.0001};
+    startRun(host);
+    EXPECT_EQ(host.messages,
+              std::vector<std::string>{"End frequency must be greater than start frequency"});
+    EXPECT_EQ(host.startCaption, "Running");
+    EXPECT_EQ(host.fieldText(Field::Text4), " 3");
+    EXPECT_EQ(host.fieldText(Field::Text9), "Decoupling for U7\r\nrev B\r\n");
+    EXPECT_EQ(lines(read(path("report.txt"))).back().substr(0, 15), "Frequency (MHz)");
+    EXPECT_EQ(host.state->curveNumber, 1);
+}
+
+} // namespace
+} // namespace bypass
