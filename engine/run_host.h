@@ -39,6 +39,13 @@ class GraphOutput {
     virtual void drawgraphframe(int curveNumber, const std::string& outputFileName) = 0;
     virtual void beginCurve(double frequencyHz, double magnitudeOhms) = 0;
     virtual void extendCurve(double frequencyHz, double magnitudeOhms) = 0;
+    // Consecutive points of the curve, as extendCurve for each in turn.
+    virtual void extendCurvePoints(const double* frequenciesHz, const double* magnitudesOhms,
+                                   int count) {
+        for (int i = 0; i < count; ++i) {
+            extendCurve(frequenciesHz[i], magnitudesOhms[i]);
+        }
+    }
     virtual void markResonances(const std::vector<double>& frequenciesHz) = 0;
     virtual void drawTargetLine(double impedanceOhms) = 0;
 };

@@ -27,6 +27,10 @@ class RunOutlets : public SweepOutlets {
     void curvePoint(double frequencyHz, double magnitudeOhms) override {
         host_.graph().extendCurve(frequencyHz, magnitudeOhms);
     }
+    void curvePoints(const double* frequenciesHz, const double* magnitudesOhms,
+                     int count) override {
+        host_.graph().extendCurvePoints(frequenciesHz, magnitudesOhms, count);
+    }
     void turningPoint(const TurningPoint& point) override {
         report_.write(turningPointRow(point));
         host_.setFieldText(Field::Text5, turnKindText(point.kind));

@@ -28,8 +28,22 @@ class SweepOutlets {
     virtual ~SweepOutlets() = default;
     virtual void curveStart(double frequencyHz, double magnitudeOhms) = 0;
     virtual void curvePoint(double frequencyHz, double magnitudeOhms) = 0;
+    // Consecutive curve points in sweep order, as many curvePoint calls would
+    // hand them out; an outlet that can take them in bulk overrides this.
+    virtual void curvePoints(const double* frequenciesHz, const double* magnitudesOhms, int count) {
+        for (int i = 0; i < count; ++i) {
+            curvePoint(frequenciesHz[i], magnitudesOhms[i]);
+        }
+    }
     virtual void turningPoint(const TurningPoint& point) = 0;
     virtual void resonanceList(const std::vector<double>& frequenciesHz) = 0;
+    // Called between blocks of points with how far the sweep has come; false
+    // stops the sweep there, before the extra last point and the resonances.
+    virtual bool keepGoing(std::int64_t pointsDone, std::int64_t pointsTotal) {
+        (void)pointsDone;
+        (void)pointsTotal;
+        return true;
+    }
 };
 
 struct SweepRange {
@@ -49,9 +63,14 @@ BankImpedance bankImpedance(double omega, const CapacitorBank& bank, double valu
 
 // Sweeps the range decade by decade, linearly inside each decade, over values
 // 1 .. valueCount. The bank must have at least one value, no resistance 0 and
-// not every count 0.
-void sweepImpedance(const CapacitorBank& bank, double valueCount, const SweepRange& range,
+// not every count 0. Blocks of points are evaluated on every core; the
+// outlets are called on the calling thread, in order. Returns false when
+// keepGoing stopped it.
+bool sweepImpedance(const CapacitorBank& bank, double valueCount, const SweepRange& range,
                     SweepOutlets& outlets);
+
+// Whether sweeps use every core (the default) or only the calling thread.
+void setSweepOnAllCores(bool allCores);
 
 // How many points the sweep of this range evaluates (without the extra point
 // handed out after the last one).

@@ -100,13 +100,17 @@ void Canvas::lineTo(float x, float y, QColor colour) {
     const bool drawable =
         !std::isnan(penX_) && !std::isnan(penY_) && !std::isnan(x) && !std::isnan(y);
     if (drawable) {
-        QPainter& p = painter();
-        // A zero-width pen is one device pixel wide; its square cap puts the
-        // last point on the line too.
-        p.setPen(QPen(colour, 0, Qt::SolidLine, Qt::SquareCap));
-        p.drawLine(QPoint(pixelX(penX_), pixelY(penY_)), QPoint(pixelX(x), pixelY(y)));
+        pixelLine(QPoint(pixelX(penX_), pixelY(penY_)), QPoint(pixelX(x), pixelY(y)), colour);
     }
     moveTo(x, y);
+}
+
+void Canvas::pixelLine(QPoint from, QPoint to, QColor colour) {
+    QPainter& p = painter();
+    // A zero-width pen is one device pixel wide; its square cap puts the last
+    // point on the line too.
+    p.setPen(QPen(colour, 0, Qt::SolidLine, Qt::SquareCap));
+    p.drawLine(from, to);
 }
 
 void Canvas::line(float x1, float y1, float x2, float y2, QColor colour) {

@@ -7,6 +7,7 @@
 #include <QColor>
 #include <QFont>
 #include <QImage>
+#include <QPoint>
 
 #include <memory>
 #include <string_view>
@@ -62,6 +63,11 @@ class Canvas {
     // top-left corner of its line box at the pen, in the foreground colour,
     // without a background box. The pen stays where it was.
     void printText(std::string_view utf8);
+
+    // A line between two device pixels, both ends included, exactly as lineTo
+    // draws between the pixels that hold its ends; the pen does not move. For
+    // drawing that works in pixels, such as a dense curve a column at a time.
+    void pixelLine(QPoint from, QPoint to, QColor colour);
 
     // The drawing as it stands. A copy of it keeps its content when the canvas
     // is drawn on afterwards.

@@ -1,5 +1,6 @@
 #include "canvas_graph_output.h"
 
+#include "curve_drawing.h"
 #include "graph_drawing.h"
 
 namespace bypass {
@@ -15,6 +16,12 @@ void CanvasGraphOutput::beginCurve(double frequencyHz, double magnitudeOhms) {
 
 void CanvasGraphOutput::extendCurve(double frequencyHz, double magnitudeOhms) {
     bypass::extendCurve(canvases_.frame, canvases_.graph, frequencyHz, magnitudeOhms);
+}
+
+void CanvasGraphOutput::extendCurvePoints(const double* frequenciesHz, const double* magnitudesOhms,
+                                          int count) {
+    bypass::extendCurvePoints(canvases_.frame, canvases_.graph, frequenciesHz, magnitudesOhms,
+                              count);
 }
 
 void CanvasGraphOutput::markResonances(const std::vector<double>& frequenciesHz) {

@@ -13,6 +13,8 @@ class CanvasGraphOutput : public GraphOutput {
     void drawgraphframe(int curveNumber, const std::string& outputFileName) override;
     void beginCurve(double frequencyHz, double magnitudeOhms) override;
     void extendCurve(double frequencyHz, double magnitudeOhms) override;
+    void extendCurvePoints(const double* frequenciesHz, const double* magnitudesOhms,
+                           int count) override;
     void markResonances(const std::vector<double>& frequenciesHz) override;
     void drawTargetLine(double impedanceOhms) override;
 

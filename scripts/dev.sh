@@ -11,7 +11,9 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 packages=(
     cmake g++ make
     libgtest-dev libgmock-dev libbenchmark-dev
-    qt6-base-dev fonts-dejavu-core
+    qt6-base-dev fonts-dejavu-core fonts-liberation
+    cups printer-driver-cups-pdf libcups2-dev poppler-utils
+    xdg-utils
 )
 
 install_missing() {
@@ -51,8 +53,13 @@ test)
     export QT_QPA_PLATFORM=offscreen
     ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
     ;;
+run)
+    build="$root/build"
+    configure_and_build "$build"
+    exec "$build/app/bypasscalc"
+    ;;
 *)
-    echo "usage: $0 test" >&2
+    echo "usage: $0 test|run" >&2
     exit 2
     ;;
 esac
