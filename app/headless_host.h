@@ -37,6 +37,8 @@ class HeadlessHost : public RunHost {
 
     // Called with each result line as the run finds it.
     std::function<void(const std::string&)> onResultLine;
+    // Asked between blocks of sweep points; false stops the run.
+    std::function<bool(std::int64_t pointsDone, std::int64_t pointsTotal)> onProgress;
 
     std::unique_ptr<RunState> state = std::make_unique<RunState>();
     std::unique_ptr<GraphCanvases> canvases = std::make_unique<GraphCanvases>();
@@ -53,6 +55,9 @@ class HeadlessHost : public RunHost {
     void repaintMainWindow() override {}
     void showMessage(const std::string& text) override { messages.push_back(text); }
     void beep() override { ++beeps; }
+    bool keepRunning(std::int64_t pointsDone, std::int64_t pointsTotal) override {
+        return !onProgress || onProgress(pointsDone, pointsTotal);
+    }
     GraphOutput& graph() override { return graphOutput_; }
     void setGraphComments(const std::string& comments) override { graphComments = comments; }
     void showGraph() override;

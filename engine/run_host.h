@@ -6,6 +6,7 @@
 
 #include "run_state.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,10 @@ class GraphOutput {
     }
     virtual void markResonances(const std::vector<double>& frequenciesHz) = 0;
     virtual void drawTargetLine(double impedanceOhms) = 0;
+    // A copy of everything drawn so far, and putting it back: a run that is
+    // stopped before it completes leaves the graph as it was.
+    virtual void keepCopy() {}
+    virtual void restoreCopy() {}
 };
 
 class RunHost {
@@ -72,6 +77,15 @@ class RunHost {
     // A modal message box with the text and a single OK button.
     virtual void showMessage(const std::string& text) = 0;
     virtual void beep() = 0;
+
+    // Asked between blocks of sweep points: the host may update a progress
+    // display and keep its windows painted. False stops the run: nothing it
+    // wrote or drew is kept.
+    virtual bool keepRunning(std::int64_t pointsDone, std::int64_t pointsTotal) {
+        (void)pointsDone;
+        (void)pointsTotal;
+        return true;
+    }
 
     virtual GraphOutput& graph() = 0;
     virtual void setGraphComments(const std::string& comments) = 0; // graph data window's box

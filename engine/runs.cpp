@@ -40,6 +40,9 @@ class RunOutlets : public SweepOutlets {
     void resonanceList(const std::vector<double>& frequenciesHz) override {
         host_.graph().markResonances(frequenciesHz);
     }
+    bool keepGoing(std::int64_t pointsDone, std::int64_t pointsTotal) override {
+        return host_.keepRunning(pointsDone, pointsTotal);
+    }
 
   private:
     RunHost& host_;
@@ -57,12 +60,23 @@ std::optional<double> readNumberField(RunHost& host, Field field, const char* la
     return number.value;
 }
 
-void sweepBank(RunHost& host, ReportFile& report, const FrequencySelection& frequencies,
+// Sweeps the bank into the report and onto the graph. When the host stops the
+// run on the way, the report is thrown away, so an earlier file of that name
+// stays as it was, and the graph is put back as it was before the run.
+bool sweepBank(RunHost& host, ReportFile& report, const FrequencySelection& frequencies,
                double stepFraction) {
     RunState& state = host.runState();
     RunOutlets outlets(host, report);
-    sweepImpedance(state.bank, state.valueCount,
-                   {frequencies.startExponent, frequencies.endExponent, stepFraction}, outlets);
+    if (sweepImpedance(state.bank, state.valueCount,
+                       {frequencies.startExponent, frequencies.endExponent, stepFraction},
+                       outlets)) {
+        return true;
+    }
+    report.discard();
+    host.graph().restoreCopy();
+    host.setStartCaption("Start");
+    host.repaintMainWindow();
+    return false;
 }
 
 // Closes the report of a run stopped by the frequency check: it keeps its
@@ -149,6 +163,7 @@ void calcinternal(RunHost& host) {
                                        {*resistance, state.valueCount, *capsPerValue, *total},
                                        state.bank));
 
+    host.graph().keepCopy();
     host.graph().drawgraphframe(state.curveNumber, outputFileName);
     host.setStartCaption("Running");
     host.repaintStartButton();
@@ -163,7 +178,9 @@ void calcinternal(RunHost& host) {
         closeStoppedReport(host, report);
         return;
     }
-    sweepBank(host, report, frequencies, stepFraction);
+    if (!sweepBank(host, report, frequencies, stepFraction)) {
+        return;
+    }
     finishRun(host, report, host.fieldText(Field::Text9));
 }
 
@@ -245,6 +262,7 @@ void calcfromfile(RunHost& host) {
         {inputFileName, outputFileName, state.valueCount, entries.totalCapacitanceMicrofarads},
         state.bank));
 
+    host.graph().keepCopy();
     host.graph().drawgraphframe(state.curveNumber, outputFileName);
     host.setStartCaption("Running");
     host.repaintStartButton();
@@ -255,7 +273,9 @@ void calcfromfile(RunHost& host) {
         closeStoppedReport(host, report);
         return;
     }
-    sweepBank(host, report, frequencies, frequencies.stepFraction);
+    if (!sweepBank(host, report, frequencies, frequencies.stepFraction)) {
+        return;
+    }
 
     if (host.targetLineTicked() && *target >= 0.00001) {
         host.graph().drawTargetLine(*target);

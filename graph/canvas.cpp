@@ -130,4 +130,17 @@ void Canvas::printText(std::string_view utf8) {
                QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())));
 }
 
+Canvas::Saved Canvas::save() const {
+    finishPainting();
+    return {image_.copy(), foreground_, penX_, penY_};
+}
+
+void Canvas::restore(const Saved& saved) {
+    finishPainting();
+    image_ = saved.image.copy();
+    foreground_ = saved.foreground;
+    penX_ = saved.penX;
+    penY_ = saved.penY;
+}
+
 } // namespace bypass

@@ -79,6 +79,17 @@ class Canvas {
     static int pixelX(double twips) { return twipsToPixel(twips); }
     static int pixelY(double twips) { return twipsToPixel(twips); }
 
+    // Everything drawn and the drawing state, to put back later: a run that
+    // is stopped half way leaves the canvas as it found it.
+    struct Saved {
+        QImage image;
+        QColor foreground;
+        float penX = 0;
+        float penY = 0;
+    };
+    Saved save() const;
+    void restore(const Saved& saved);
+
   private:
     static int twipsToPixel(double twips);
     QPainter& painter();

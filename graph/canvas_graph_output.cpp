@@ -32,4 +32,19 @@ void CanvasGraphOutput::drawTargetLine(double impedanceOhms) {
     bypass::drawTargetLine(canvases_.frame, canvases_.graph, impedanceOhms);
 }
 
+void CanvasGraphOutput::keepCopy() {
+    savedGraph_ = canvases_.graph.save();
+    savedLegend_ = canvases_.legend.save();
+    savedFrame_ = canvases_.frame;
+}
+
+void CanvasGraphOutput::restoreCopy() {
+    canvases_.graph.restore(savedGraph_);
+    canvases_.legend.restore(savedLegend_);
+    canvases_.frame = savedFrame_;
+    // The copies are large; they are not needed once put back.
+    savedGraph_ = {};
+    savedLegend_ = {};
+}
+
 } // namespace bypass

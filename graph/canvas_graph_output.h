@@ -17,9 +17,14 @@ class CanvasGraphOutput : public GraphOutput {
                            int count) override;
     void markResonances(const std::vector<double>& frequenciesHz) override;
     void drawTargetLine(double impedanceOhms) override;
+    void keepCopy() override;
+    void restoreCopy() override;
 
   private:
     GraphCanvases& canvases_;
+    Canvas::Saved savedGraph_;
+    Canvas::Saved savedLegend_;
+    GraphFrame savedFrame_;
 };
 
 } // namespace bypass

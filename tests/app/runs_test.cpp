@@ -178,6 +178,39 @@ TEST_F(InternalRun, ReportThatCannotBeCreatedIsRefusedWithTheReason) {
     EXPECT_EQ(read(path("report.txt")), "earlier report");
 }
 
+TEST_F(InternalRun, StoppedRunLeavesEverythingAsItWas) {
+    internalInputs("2", "1", "0.01");
+    startRun(host); // a first curve, so there is a drawing to keep
+    ASSERT_EQ(host.state->curveNumber, 2);
+    write("report.txt", "earlier report");
+    const QImage graphBefore = host.canvases->graph.image().copy();
+    const QImage legendBefore = host.canvases->legend.image().copy();
+    host.graphShown = false;
+
+    std::int64_t seenTotal = 0;
+    host.onProgress = [&](std::int64_t done, std::int64_t total) {
+        seenTotal = total;
+        return done < total / 2; // stop half way
+    };
+    host.setFieldText(Field::Text4, "0.2");
+    startRun(host);
+    EXPECT_EQ(seenTotal, 270002);
+    EXPECT_EQ(host.startCaption, "Start");
+    EXPECT_EQ(host.state->curveNumber, 2);
+    EXPECT_FALSE(host.graphShown);
+    EXPECT_TRUE(host.messages.empty());
+    EXPECT_EQ(read(path("report.txt")), "earlier report");
+    EXPECT_EQ(filesInFolder(), std::vector<std::string>{"report.txt"});
+    EXPECT_TRUE(host.canvases->graph.image() == graphBefore);
+    EXPECT_TRUE(host.canvases->legend.image() == legendBefore);
+
+    // The next run draws as if the stopped one had never been.
+    host.onProgress = nullptr;
+    startRun(host);
+    EXPECT_EQ(host.state->curveNumber, 3);
+    EXPECT_TRUE(curveNear(*host.canvases, 5.0329e6, 0.2, QColor(255, 0, 0)));
+}
+
 const char* const exampleList = "Decoupling for U7\r\n"
                                 "rev B\r\n"
                                 "startdata\r\n"
