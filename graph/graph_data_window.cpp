@@ -1,0 +1,91 @@
+#include "graph_data_window.h"
+
+#include "canvas_view.h"
+#include "window_twips.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QPalette>
+#include <QPlainTextEdit>
+
+namespace bypass {
+
+namespace {
+
+void setBackground(QWidget* widget, QPalette::ColorRole role, QColor colour) {
+    QPalette colours = widget->palette();
+    colours.setColor(role, colour);
+    widget->setPalette(colours);
+}
+
+} // namespace
+
+GraphDataWindow::GraphDataWindow(GraphCanvases& canvases, QWidget* parent)
+    : QWidget(parent, Qt::Window), canvases_(canvases) {
+    setObjectName(QStringLiteral("Form4"));
+    setWindowTitle(QStringLiteral("Tessaro Bypass Cap Graph Data"));
+    setFont(canvasFont(false));
+    const QRect client = screenRect(4530, 1650, legendCanvasWidthTwips, legendCanvasHeightTwips);
+    // The canvas has a fixed size, so the window has too.
+    setFixedSize(client.size());
+    move(client.topLeft());
+    setAutoFillBackground(true);
+
+    view_ = new CanvasView(canvases_.legend, CanvasView::Shrink::Average, this);
+    view_->setGeometry(0, 0, client.width(), client.height());
+
+    // Created after the view, the label and the box hide the canvas behind them.
+    label2_ = new QLabel(QStringLiteral("Comments"), this);
+    label2_->setObjectName(QStringLiteral("Label2"));
+    label2_->setGeometry(screenRect(120, 3480, 1815, 255));
+    label2_->setAutoFillBackground(true);
+
+    text2_ = new QPlainTextEdit(this);
+    text2_->setObjectName(QStringLiteral("Text2"));
+    text2_->setGeometry(screenRect(120, 3840, 6495, 2655));
+    // With a horizontal scroll bar a line runs on until its line break.
+    text2_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    text2_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    text2_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setBackground(text2_, QPalette::Text, QColor(0, 0, 0));
+    colourBackgrounds(canvases_.legend.background());
+}
+
+QString GraphDataWindow::comments() const {
+    return text2_->toPlainText();
+}
+
+void GraphDataWindow::setComments(const QString& text) {
+    text2_->setPlainText(text);
+}
+
+void GraphDataWindow::setGraphBackground(QColor colour) {
+    canvases_.legend.setBackground(colour);
+    colourBackgrounds(colour);
+    refresh();
+}
+
+void GraphDataWindow::colourBackgrounds(QColor colour) {
+    setBackground(this, QPalette::Window, colour);
+    setBackground(label2_, QPalette::Window, colour);
+    setBackground(text2_, QPalette::Base, colour);
+}
+
+void GraphDataWindow::refresh() {
+    view_->refresh();
+}
+
+void GraphDataWindow::closeEvent(QCloseEvent* event) {
+    // Closed, the window would only be hidden, leaving no window on the screen
+    // while the main window stays hidden; the main window decides instead.
+    event->ignore();
+    emit closeRequested();
+}
+
+void GraphDataWindow::showEvent(QShowEvent* event) {
+    // The canvas is drawn on while the window is hidden.
+    refresh();
+    QWidget::showEvent(event);
+}
+
+} // namespace bypass

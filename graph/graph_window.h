@@ -1,0 +1,59 @@
+// The graph window graph1: the graph canvas with the buttons along its bottom
+// edge. Show Grid and Print Graph are carried out here; Run Another, Clear
+// graph, End and closing the window are the main window's to carry out.
+#pragma once
+
+#include "graph_canvases.h"
+#include "graph_printing.h"
+
+#include <QColor>
+#include <QImage>
+#include <QWidget>
+
+class QPushButton;
+
+namespace bypass {
+
+class CanvasView;
+class GraphDataWindow;
+
+class GraphWindow : public QWidget {
+    Q_OBJECT
+  public:
+    GraphWindow(GraphCanvases& canvases, GraphDataWindow& dataWindow, QWidget* parent = nullptr);
+
+    // Sets the graph canvas's background, which erases its drawing, and the
+    // window's, and repaints.
+    void setGraphBackground(QColor colour);
+    // Repaints the window with the graph canvas as it stands.
+    void refresh();
+
+    // The logo printed on the page; the main window owns the picture.
+    void setPrintLogo(const QImage& logo) { printing_.page().setLogo(logo); }
+    GraphPrinting& printing() { return printing_; }
+
+  signals:
+    void runAnotherClicked(); // Command2
+    void clearGraphClicked(); // Command1
+    void endClicked();        // Command3
+    // The window frame's close control. The window stays open; the main
+    // window decides what closing means.
+    void closeRequested();
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+  private:
+    QPushButton* addButton(const char* name, const QString& caption, int leftTwips, int widthTwips);
+    // The window's own background, which shows wherever the canvas does not.
+    void colourBackground(QColor colour);
+    void showGrid();   // Command5
+    void printGraph(); // Command4
+
+    GraphCanvases& canvases_;
+    GraphPrinting printing_;
+    CanvasView* view_;
+};
+
+} // namespace bypass
