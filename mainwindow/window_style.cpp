@@ -1,0 +1,54 @@
+#include "window_style.h"
+
+#include <QApplication>
+#include <QPalette>
+#include <QStringList>
+#include <QWidget>
+
+namespace bypass {
+
+namespace {
+
+QFont fontOf(const QStringList& families, double pointSize, Weight weight) {
+    QFont font;
+    font.setFamilies(families);
+    font.setStyleHint(QFont::SansSerif);
+    font.setPointSizeF(pointSize);
+    font.setBold(weight == Weight::Bold);
+    return font;
+}
+
+} // namespace
+
+QFont msSansSerif(double pointSize, Weight weight) {
+    return fontOf(QStringList{QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"),
+                              QStringLiteral("DejaVu Sans")},
+                  pointSize, weight);
+}
+
+QFont arial(double pointSize, Weight weight) {
+    return fontOf(QStringList{QStringLiteral("Arial"), QStringLiteral("Liberation Sans"),
+                              QStringLiteral("DejaVu Sans")},
+                  pointSize, weight);
+}
+
+void useSystemWindowColours(QWidget* widget) {
+    // The system's window colour is the one text boxes are filled with, which
+    // the palette calls Base; its text colour is Text.
+    const QPalette system = QApplication::palette();
+    useColours(widget, system.color(QPalette::Base), system.color(QPalette::Text));
+}
+
+void useColours(QWidget* widget, QColor background, QColor text) {
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, background);
+    // Buttons, the check box among them, fill with their own role.
+    palette.setColor(widget->backgroundRole(), background);
+    palette.setColor(QPalette::WindowText, text);
+    palette.setColor(QPalette::Text, text);
+    palette.setColor(QPalette::ButtonText, text);
+    widget->setPalette(palette);
+    widget->setAutoFillBackground(true);
+}
+
+} // namespace bypass

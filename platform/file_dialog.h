@@ -1,0 +1,51 @@
+// The one file dialog behind both Browse buttons of the main window. It keeps
+// the last path that either of its dialogs returned and proposes it the next
+// time either opens, so choosing the report file starts the next list-file
+// search in the same folder.
+#pragma once
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class QWidget;
+
+namespace bypass {
+
+enum class FileDialogKind { Open, Save };
+
+// What a dialog is asked to show. The file-type list has one entry for every
+// file; the save dialog never asks before an existing file is chosen.
+struct FileDialogRequest {
+    FileDialogKind kind = FileDialogKind::Open;
+    QString proposedPath; // empty the first time
+};
+
+class FileDialog {
+  public:
+    // Modal. The full path chosen, or nothing when the user cancels. The file
+    // need not exist, in either dialog.
+    std::optional<QString> askOpenFileName(QWidget* parent);
+    std::optional<QString> askSaveFileName(QWidget* parent);
+
+    // The last path returned by either dialog.
+    const QString& fileName() const { return fileName_; }
+
+  private:
+    std::optional<QString> ask(QWidget* parent, FileDialogKind kind);
+
+    QString fileName_;
+};
+
+// The file-type list as the dialog shows it: "All Files (*.*)", matching every
+// file name, with or without a dot.
+QString allFilesFilter();
+
+// Tests replace the dialog; returns the previous way. An empty function
+// restores the real dialog.
+using FileDialogHandler =
+    std::function<std::optional<QString>(QWidget* parent, const FileDialogRequest& request)>;
+FileDialogHandler setFileDialogHandler(FileDialogHandler handler);
+
+} // namespace bypass

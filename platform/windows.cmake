@@ -1,0 +1,8 @@
+# Adapters the main window uses: the shared file dialog, the desktop's viewer
+# for the help page, and the beep.
+list(APPEND PLATFORM_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/beep.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/file_dialog.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/help_viewer.cpp
+)
+list(APPEND PLATFORM_LIBRARIES Qt6::Widgets)

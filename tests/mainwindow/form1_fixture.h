@@ -1,0 +1,180 @@
+// A main window on the offscreen screen with every desktop interaction caught:
+// message boxes are recorded, beeps counted, and file dialogs and the help
+// viewer answered by the test. A modal window left open by mistake is closed
+// by a watchdog and fails the test instead of hanging it.
+#pragma once
+
+#include "beep.h"
+#include "file_dialog.h"
+#include "form1.h"
+#include "help_viewer.h"
+#include "message_box.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QWidget>
+#include <QtTest/QTest>
+
+#include <gtest/gtest.h>
+
+#include "scratch_folder.h"
+
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+// Test failures show Qt's values as text.
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << text.toStdString();
+}
+inline void PrintTo(const QPoint& point, std::ostream* out) {
+    *out << "(" << point.x() << ", " << point.y() << ")";
+}
+inline void PrintTo(const QSize& size, std::ostream* out) {
+    *out << size.width() << " x " << size.height();
+}
+inline void PrintTo(const QRect& rect, std::ostream* out) {
+    *out << rect.x() << ", " << rect.y() << ", " << rect.width() << " x " << rect.height();
+}
+inline void PrintTo(const QColor& colour, std::ostream* out) {
+    *out << "rgb(" << colour.red() << ", " << colour.green() << ", " << colour.blue() << ")";
+}
+
+namespace bypass {
+
+// Closes whatever modal window is open when it fires, and fails the test.
+// A real modal box only runs while its own event loop does, which is exactly
+// when this timer can fire.
+class ModalWatchdog {
+  public:
+    explicit ModalWatchdog(int milliseconds = 10000) {
+        timer_.setInterval(milliseconds);
+        QObject::connect(&timer_, &QTimer::timeout, [] {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                ADD_FAILURE() << "a modal window was left open: "
+                              << modal->windowTitle().toStdString();
+                modal->close();
+            }
+        });
+        timer_.start();
+    }
+
+  private:
+    QTimer timer_;
+};
+
+class Form1Test : public testing::Test {
+  public:
+    void SetUp() override {
+        folder = makeScratchFolder("bypass_form1");
+
+        previousMessageHandler = setMessageBoxHandler(
+            [this](QWidget*, const QString& text) { messages.push_back(text.toStdString()); });
+        previousBeep = setBeepHandler([this] { ++beeps; });
+        previousDialog = setFileDialogHandler(
+            [this](QWidget*, const FileDialogRequest& request) -> std::optional<QString> {
+                dialogRequests.push_back(request);
+                if (dialogAnswers.empty()) {
+                    ADD_FAILURE() << "a file dialog nobody expected";
+                    return std::nullopt;
+                }
+                std::optional<QString> answer = dialogAnswers.front();
+                dialogAnswers.pop_front();
+                return answer;
+            });
+        previousOpener = setDesktopOpener([this](const QString& path) {
+            openedFiles.push_back(path);
+            return viewerStarts;
+        });
+
+        form = std::make_unique<Form1>();
+        form->show();
+    }
+
+    void TearDown() override {
+        form.reset();
+        setMessageBoxHandler(std::move(previousMessageHandler));
+        setBeepHandler(std::move(previousBeep));
+        setFileDialogHandler(std::move(previousDialog));
+        setDesktopOpener(std::move(previousOpener));
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }
+
+    // A control of the main window by its name; fails the test when missing.
+    template <typename Widget> Widget* control(const char* name) {
+        auto* widget = form->findChild<Widget*>(QString::fromLatin1(name));
+        EXPECT_NE(widget, nullptr) << name;
+        return widget;
+    }
+    QLineEdit* box(const char* name) { return control<QLineEdit>(name); }
+    QString text(const char* name) { return box(name)->text(); }
+
+    // Types into a text box key by key, as a user would.
+    void type(const char* name, const QString& keys) {
+        QLineEdit* field = box(name);
+        field->setFocus();
+        QTest::keyClicks(field, keys);
+    }
+    void clearAndType(const char* name, const QString& keys) {
+        box(name)->clear();
+        type(name, keys);
+    }
+    void click(const char* name) {
+        QTest::mouseClick(control<QAbstractButton>(name), Qt::LeftButton);
+    }
+
+    // The button of a window with this caption.
+    static QPushButton* buttonWithCaption(QWidget& window, const QString& caption) {
+        for (QPushButton* button : window.findChildren<QPushButton*>()) {
+            if (button->text() == caption) {
+                return button;
+            }
+        }
+        ADD_FAILURE() << "no button " << caption.toStdString();
+        return nullptr;
+    }
+
+    std::string path(const std::string& name) const { return (folder / name).string(); }
+
+    std::string write(const std::string& name, const std::string& contents) const {
+        std::ofstream out(folder / name, std::ios::binary);
+        out << contents;
+        return path(name);
+    }
+
+    static std::string read(const std::string& file) {
+        std::ifstream in(file, std::ios::binary);
+        std::ostringstream contents;
+        contents << in.rdbuf();
+        return contents.str();
+    }
+
+    std::filesystem::path folder;
+    std::unique_ptr<Form1> form;
+    std::vector<std::string> messages;
+    int beeps = 0;
+    std::vector<FileDialogRequest> dialogRequests;
+    std::deque<std::optional<QString>> dialogAnswers; // nullopt: the user cancels
+    std::vector<QString> openedFiles;
+    bool viewerStarts = true;
+    ModalWatchdog watchdog;
+
+  private:
+    MessageBoxHandler previousMessageHandler;
+    BeepHandler previousBeep;
+    FileDialogHandler previousDialog;
+    DesktopOpener previousOpener;
+};
+
+} // namespace bypass

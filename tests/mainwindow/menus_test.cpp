@@ -1,0 +1,210 @@
+// The menu bar, the graph background choice, the about box and Help.
+#include "form1_fixture.h"
+
+#include "about.h"
+#include "graph_data_window.h"
+#include "graph_window.h"
+#include "help_command.h"
+
+#include <QAction>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+
+namespace bypass {
+namespace {
+
+class MenusTest : public Form1Test {
+  public:
+    QAction* menuAction(const char* name) {
+        auto* action = form->findChild<QAction*>(QString::fromLatin1(name));
+        EXPECT_NE(action, nullptr) << name;
+        return action;
+    }
+    // A run that draws one curve, so a graph is present.
+    void completeOneRun() {
+        type("Text1", "2");
+        type("Text2", "1");
+        type("Text4", "0.01");
+        type("Text8", QString::fromStdString(path("report.txt")));
+        click("Command1");
+        ASSERT_EQ(form->runState().curveNumber, 2);
+    }
+    void expectBackground(QColor colour) {
+        EXPECT_EQ(menuAction("Space4a")->isChecked(), colour == whiteGraphBackground);
+        EXPECT_EQ(menuAction("Space4b")->isChecked(), colour == grayGraphBackground);
+        EXPECT_EQ(form->graphCanvases().graph.background(), colour);
+        EXPECT_EQ(form->graphCanvases().legend.background(), colour);
+        EXPECT_EQ(
+            form->graphDataWindow().findChild<QPlainTextEdit*>()->palette().color(QPalette::Base),
+            colour);
+    }
+};
+
+TEST_F(MenusTest, MenuBarHoldsTheTitlesInOrder) {
+    const QList<QAction*> titles = form->menuBar()->actions();
+    const std::vector<std::pair<QString, bool>> expected{
+        {QString(21, ' '), false}, {QString(26, ' '), false},
+        {QString(27, ' '), false}, {"Graph Background" + QString(13, ' '), true},
+        {" About ", false},        {"Help", false},
+    };
+    ASSERT_EQ(titles.size(), static_cast<qsizetype>(expected.size()));
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(titles[i]->text(), expected[i].first) << "title " << i;
+        EXPECT_EQ(titles[i]->menu() != nullptr, expected[i].second) << "title " << i;
+        EXPECT_TRUE(titles[i]->isEnabled()) << "title " << i;
+        // On the bar itself, not folded away behind its overflow button.
+        const QRect place = form->menuBar()->actionGeometry(titles[i]);
+        EXPECT_FALSE(place.isEmpty()) << "title " << i;
+        EXPECT_TRUE(form->menuBar()->rect().contains(place)) << "title " << i;
+    }
+    const QList<QAction*> items = titles[3]->menu()->actions();
+    ASSERT_EQ(items.size(), 2);
+    EXPECT_EQ(items[0]->text(), "White Graph Background");
+    EXPECT_EQ(items[1]->text(), "Gray Graph Background");
+    expectBackground(whiteGraphBackground);
+}
+
+TEST_F(MenusTest, BlankTitlesDoNothing) {
+    for (const char* name : {"space1", "space2", "space3"}) {
+        menuAction(name)->trigger();
+    }
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(form->aboutBox(), nullptr);
+    EXPECT_TRUE(openedFiles.empty());
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_FALSE(form->graphWindow().isVisible());
+}
+
+TEST_F(MenusTest, BackgroundChangesWhileTheGraphIsEmpty) {
+    menuAction("Space4b")->trigger();
+    expectBackground(grayGraphBackground);
+    // Choosing the ticked item again keeps it ticked.
+    menuAction("Space4b")->trigger();
+    expectBackground(grayGraphBackground);
+    menuAction("Space4a")->trigger();
+    expectBackground(whiteGraphBackground);
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(MenusTest, BackgroundIsRefusedWhileAGraphIsPresentUntilClearGraph) {
+    completeOneRun();
+    QPushButton* runAnother = buttonWithCaption(form->graphWindow(), "Run Another");
+    ASSERT_NE(runAnother, nullptr);
+    QTest::mouseClick(runAnother, Qt::LeftButton);
+    const QImage drawn = form->graphCanvases().graph.image().copy();
+
+    for (const char* item : {"Space4b", "Space4a"}) {
+        messages.clear();
+        menuAction(item)->trigger();
+        EXPECT_EQ(
+            messages,
+            std::vector<std::string>{"Cannot change graph background while graph is present."})
+            << item;
+        expectBackground(whiteGraphBackground);
+        EXPECT_EQ(form->graphCanvases().graph.image(), drawn) << "the curve stays";
+    }
+
+    click("Command1");
+    QPushButton* clear = buttonWithCaption(form->graphWindow(), "Clear graph");
+    ASSERT_NE(clear, nullptr);
+    QTest::mouseClick(clear, Qt::LeftButton);
+    messages.clear();
+    menuAction("Space4b")->trigger();
+    EXPECT_TRUE(messages.empty());
+    expectBackground(grayGraphBackground);
+}
+
+TEST_F(MenusTest, AboutBoxIsNotModalAndOkHidesIt) {
+    menuAction("space5")->trigger();
+    About* about = form->aboutBox();
+    ASSERT_NE(about, nullptr);
+    EXPECT_TRUE(about->isVisible());
+    EXPECT_EQ(about->windowModality(), Qt::NonModal);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_EQ(about->windowTitle(), "About Tessaro's Bypass Cap Calc.");
+    EXPECT_EQ(about->size(), QSize(324, 276));
+    EXPECT_EQ(about->geometry().topLeft(), QPoint(288, 176)) << "the client area's corner";
+    auto* label1 = about->findChild<QLabel*>("Label1");
+    ASSERT_NE(label1, nullptr);
+    EXPECT_EQ(label1->text(), "Tessaro's Bypass Capacitance Impedance Calculator");
+    EXPECT_EQ(label1->geometry(), QRect(16, 8, 297, 49));
+    EXPECT_DOUBLE_EQ(label1->font().pointSizeF(), 13.5);
+    auto* label2 = about->findChild<QLabel*>("Label2");
+    ASSERT_NE(label2, nullptr);
+    EXPECT_EQ(label2->text(), "Version 3.3");
+    EXPECT_EQ(label2->geometry(), QRect(120, 64, 81, 25));
+
+    // The main window stays usable while the box is shown.
+    type("Text1", "3");
+    EXPECT_EQ(text("Text3"), ".");
+
+    auto* ok = about->findChild<QPushButton*>("Command1");
+    ASSERT_NE(ok, nullptr);
+    EXPECT_EQ(ok->text(), "OK");
+    EXPECT_EQ(ok->geometry(), QRect(96, 240, 105, 25));
+    QTest::mouseClick(ok, Qt::LeftButton);
+    EXPECT_FALSE(about->isVisible());
+
+    menuAction("space5")->trigger();
+    EXPECT_EQ(form->aboutBox(), about) << "shown again, not made anew";
+    EXPECT_TRUE(about->isVisible());
+}
+
+TEST_F(MenusTest, HelpOpensThePageBesideTheProgramInTheDesktopsViewer) {
+    menuAction("Help")->trigger();
+    ASSERT_EQ(openedFiles.size(), 1u);
+    EXPECT_EQ(QFileInfo(openedFiles[0]).absolutePath(), QCoreApplication::applicationDirPath());
+    EXPECT_EQ(QFileInfo(openedFiles[0]).fileName(), "kelvohelp.html");
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(MenusTest, HelpSaysSoWithThePathWhenThePageCannotBeOpened) {
+    viewerStarts = false;
+    menuAction("Help")->trigger();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find(helpFilePath().toStdString()), std::string::npos) << messages[0];
+
+    messages.clear();
+    openedFiles.clear();
+    viewerStarts = true;
+    const QString missing = QString::fromStdString(path("kelvohelp.html"));
+    openHelp(form.get(), missing);
+    EXPECT_TRUE(openedFiles.empty()) << "no viewer is started for a missing page";
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find(missing.toStdString()), std::string::npos) << messages[0];
+}
+
+TEST(HelpPage, DescribesTheInputsTheListFileTheReportAndTheGraph) {
+    QFile page(helpFilePath());
+    ASSERT_TRUE(page.open(QIODevice::ReadOnly)) << helpFilePath().toStdString();
+    const QString html = QString::fromUtf8(page.readAll());
+    for (const char* topic : {"Use Internally Defined Values",
+                              "Input Values From File",
+                              "Input Filename",
+                              "Output Filename",
+                              "target impedance",
+                              "Start Frequency",
+                              "End Frequency",
+                              "Frequency Step",
+                              "Number of Capacitor Values",
+                              "Number of Caps of Each Value",
+                              "Value for R (Ohms)",
+                              "Total Capacitance (uF)",
+                              "Comments",
+                              "startdata",
+                              "count, capacitance in uF, inductance in nH, resistance in ohms",
+                              "Initial Conditions:",
+                              "Show Grid",
+                              "Run Another",
+                              "Clear graph",
+                              "Print Graph",
+                              "Graph Background"}) {
+        EXPECT_TRUE(html.contains(QString::fromLatin1(topic))) << topic;
+    }
+}
+
+} // namespace
+} // namespace bypass

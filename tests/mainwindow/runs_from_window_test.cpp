@@ -1,0 +1,285 @@
+// Runs started from the main window, and the graph window's commands that
+// follow them: Run Another, Clear graph, closing a graph window, End.
+#include "form1_fixture.h"
+
+#include "graph_data_window.h"
+#include "graph_drawing.h"
+#include "graph_window.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QProgressBar>
+#include <QRadioButton>
+
+namespace bypass {
+namespace {
+
+// Whether every pixel of the canvas is its background colour.
+bool blank(const Canvas& canvas) {
+    const QImage& image = canvas.image();
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (image.pixelColor(x, y) != canvas.background()) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+// Share of the pixels across the plot, on the row of impedance z, that have
+// the colour.
+double rowShare(const GraphCanvases& canvases, double z, QColor colour) {
+    const QImage& image = canvases.graph.image();
+    const int y = Canvas::pixelY(mapImpedance(canvases.frame, z));
+    int hits = 0, total = 0;
+    for (int x = Canvas::pixelX(1100); x <= Canvas::pixelX(8900); ++x, ++total) {
+        hits += image.pixelColor(x, y) == colour ? 1 : 0;
+    }
+    return static_cast<double>(hits) / total;
+}
+
+class RunFromWindowTest : public Form1Test {
+  public:
+    // Two values, one of each, 0.01 ohms, from 1 MHz to 1 GHz: the sweep finds
+    // a Min at 5.0329 MHz, a Max at 50.329 MHz and a Min at 503.29 MHz.
+    void typeInternalInputs(const std::string& report) {
+        type("Text1", "2");
+        type("Text2", "1");
+        type("Text4", "0.01");
+        type("Text8", QString::fromStdString(path(report)));
+    }
+    void start() { click("Command1"); }
+    void clickGraphButton(const QString& caption) {
+        QPushButton* button = buttonWithCaption(form->graphWindow(), caption);
+        ASSERT_NE(button, nullptr);
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+    QPlainTextEdit* graphComments() { return form->graphDataWindow().findChild<QPlainTextEdit*>(); }
+    void expectEnteringSettings() {
+        EXPECT_TRUE(form->isVisible());
+        EXPECT_FALSE(form->graphWindow().isVisible());
+        EXPECT_FALSE(form->graphDataWindow().isVisible());
+    }
+    void expectShowingResults() {
+        EXPECT_FALSE(form->isVisible());
+        EXPECT_TRUE(form->graphWindow().isVisible());
+        EXPECT_TRUE(form->graphDataWindow().isVisible());
+    }
+};
+
+TEST_F(RunFromWindowTest, StartWithEmptyFieldsIsRefusedAndLeavesItsProgressCaption) {
+    start();
+    EXPECT_EQ(messages, std::vector<std::string>{"Must enter a nonzero value for R"});
+    EXPECT_EQ(control<QPushButton>("Command1")->text(), "Starting");
+    EXPECT_TRUE(control<QLabel>("Label9")->isVisible());
+    EXPECT_TRUE(control<QLabel>("Label10")->isVisible());
+    EXPECT_EQ(control<QLabel>("Label9")->text(), "Found a");
+    EXPECT_EQ(control<QLabel>("Label10")->text(), "at (MHz)");
+    EXPECT_EQ(text("Text5"), "");
+    EXPECT_EQ(text("Text6"), "");
+    expectEnteringSettings();
+    EXPECT_EQ(form->runState().curveNumber, 1);
+
+    type("Text4", "1");
+    EXPECT_EQ(control<QPushButton>("Command1")->text(), "Start");
+}
+
+TEST_F(RunFromWindowTest, CompletedRunWritesTheReportAndShowsTheGraph) {
+    typeInternalInputs("report.txt");
+    control<QPlainTextEdit>("Text9")->setPlainText("Core rail\nrev B");
+    start();
+
+    EXPECT_TRUE(messages.empty()) << messages.front();
+    expectShowingResults();
+    EXPECT_EQ(beeps, 2);
+    EXPECT_EQ(form->runState().curveNumber, 2);
+    EXPECT_EQ(control<QPushButton>("Command1")->text(), "Start");
+    // The result line holds the last turning point of the sweep.
+    EXPECT_EQ(text("Text5"), "Min");
+    EXPECT_EQ(text("Text6"), "503.29");
+
+    const std::string report = read(path("report.txt"));
+    EXPECT_NE(report.find("\r\nComment:  \r\nCore rail\r\nrev B\r\n\r\nInitial Conditions:"),
+              std::string::npos)
+        << "the comments' line breaks become the report's CR LF";
+    EXPECT_NE(report.find("Total Capacitance             =  .101    uF\r\n"), std::string::npos);
+    EXPECT_NE(report.find("\r\n503.29                      .0100000      Min"), std::string::npos);
+    EXPECT_EQ(graphComments()->toPlainText(), "Core rail\nrev B");
+    EXPECT_FALSE(blank(form->graphCanvases().graph));
+    EXPECT_FALSE(blank(form->graphCanvases().legend));
+}
+
+TEST_F(RunFromWindowTest, RunAnotherBringsBackTheSettingsWithTheEditedComments) {
+    typeInternalInputs("first.txt");
+    click("Option11");
+    control<QPlainTextEdit>("Text9")->setPlainText("first run");
+    start();
+    ASSERT_FALSE(form->isVisible());
+    const QImage firstCurve = form->graphCanvases().graph.image().copy();
+
+    QPlainTextEdit* comments = graphComments();
+    ASSERT_NE(comments, nullptr);
+    comments->moveCursor(QTextCursor::End);
+    QTest::keyClicks(comments, ", edited");
+    clickGraphButton("Run Another");
+
+    expectEnteringSettings();
+    EXPECT_EQ(control<QPlainTextEdit>("Text9")->toPlainText(), "first run, edited");
+    EXPECT_EQ(text("Text1"), "2");
+    EXPECT_EQ(text("Text2"), "1");
+    EXPECT_EQ(text("Text4"), "0.01");
+    EXPECT_EQ(text("Text8"), QString::fromStdString(path("first.txt")));
+    EXPECT_TRUE(control<QRadioButton>("Option11")->isChecked());
+    EXPECT_EQ(text("Text5"), "Min");
+    EXPECT_EQ(text("Text6"), "503.29");
+    EXPECT_EQ(form->graphCanvases().graph.image(), firstCurve) << "the canvases keep their drawing";
+
+    // The next run takes the edited comments and draws over the first curve.
+    clearAndType("Text8", QString::fromStdString(path("second.txt")));
+    start();
+    EXPECT_EQ(form->runState().curveNumber, 3);
+    EXPECT_NE(read(path("second.txt")).find("\r\nfirst run, edited\r\n"), std::string::npos);
+    EXPECT_NE(form->graphCanvases().graph.image(), firstCurve);
+}
+
+TEST_F(RunFromWindowTest, ClearGraphErasesEverythingAndStartsAgainAtCurveOne) {
+    typeInternalInputs("report.txt");
+    control<QPlainTextEdit>("Text9")->setPlainText("to be cleared");
+    start();
+    ASSERT_EQ(form->runState().curveNumber, 2);
+
+    clickGraphButton("Clear graph");
+
+    expectEnteringSettings();
+    EXPECT_TRUE(blank(form->graphCanvases().graph));
+    EXPECT_TRUE(blank(form->graphCanvases().legend));
+    EXPECT_EQ(graphComments()->toPlainText(), "");
+    EXPECT_EQ(control<QPlainTextEdit>("Text9")->toPlainText(), "");
+    EXPECT_EQ(form->runState().curveNumber, 1);
+    EXPECT_EQ(text("Text1"), "2") << "the settings stay";
+}
+
+TEST_F(RunFromWindowTest, ClosingEitherGraphWindowActsLikeRunAnother) {
+    typeInternalInputs("report.txt");
+    for (bool closeDataWindow : {false, true}) {
+        SCOPED_TRACE(closeDataWindow ? "graph data window" : "graph window");
+        start();
+        ASSERT_FALSE(form->isVisible());
+        graphComments()->setPlainText("kept");
+        const QImage drawn = form->graphCanvases().graph.image().copy();
+
+        QWidget& window = closeDataWindow ? static_cast<QWidget&>(form->graphDataWindow())
+                                          : static_cast<QWidget&>(form->graphWindow());
+        window.close();
+
+        expectEnteringSettings();
+        EXPECT_EQ(control<QPlainTextEdit>("Text9")->toPlainText(), "kept");
+        EXPECT_EQ(graphComments()->toPlainText(), "kept");
+        EXPECT_EQ(form->graphCanvases().graph.image(), drawn);
+    }
+    EXPECT_EQ(form->runState().curveNumber, 3);
+}
+
+TEST_F(RunFromWindowTest, ListFileRunFillsTheFieldsAndDrawsTheTargetLine) {
+    const std::string list = write("bank.txt", "Decoupling for U7\r\nrev B\r\nstartdata\r\n"
+                                               "4, 0.1, 1.5, 0.05,0603, X7R\r\n\r\n"
+                                               "2, 10, 2.5, 0.01\r\n"
+                                               "1,0.001,0.8,0.2,NP0 0402\r\n");
+    click("Option4");
+    type("Text7", QString::fromStdString(list));
+    type("Text8", QString::fromStdString(path("report.txt")));
+    click("Check1");
+    type("Text10", "0.1");
+    start();
+
+    EXPECT_TRUE(messages.empty()) << messages.front();
+    expectShowingResults();
+    EXPECT_EQ(text("Text4"), " 3");
+    EXPECT_EQ(text("Text3"), " 20.401");
+    // The list's comment lines, without the file's carriage returns.
+    EXPECT_EQ(control<QPlainTextEdit>("Text9")->toPlainText(), "Decoupling for U7\nrev B\n");
+    EXPECT_EQ(graphComments()->toPlainText(), "Decoupling for U7\nrev B\n");
+    EXPECT_GT(rowShare(form->graphCanvases(), 0.1, QColor(0, 0, 0)), 0.95);
+}
+
+TEST_F(RunFromWindowTest, CommentsTravelWithCrLfInTheRunsAndNewlinesInTheBox) {
+    form->setFieldText(Field::Text9, "one\r\ntwo\r\n");
+    EXPECT_EQ(control<QPlainTextEdit>("Text9")->toPlainText(), "one\ntwo\n");
+    EXPECT_EQ(form->fieldText(Field::Text9), "one\ntwo\n");
+    form->setGraphComments("three\r\nfour");
+    EXPECT_EQ(graphComments()->toPlainText(), "three\nfour");
+}
+
+// End and closing the main window leave the event loop, so these run inside
+// it; a second timer ends the loop and fails the test if they do not.
+void expectEventLoopEndsAfter(const std::function<void()>& action) {
+    bool timedOut = false;
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [&timedOut] {
+        timedOut = true;
+        QCoreApplication::exit(1);
+    });
+    guard.start(10000);
+    QTimer::singleShot(0, action);
+    EXPECT_EQ(QApplication::exec(), 0);
+    EXPECT_FALSE(timedOut);
+}
+
+TEST_F(RunFromWindowTest, EndOnEitherWindowOrClosingTheMainWindowEndsTheProgram) {
+    expectEventLoopEndsAfter([this] { click("Command2"); });
+    expectEventLoopEndsAfter([this] { form->close(); });
+
+    typeInternalInputs("report.txt");
+    start();
+    ASSERT_TRUE(form->graphWindow().isVisible());
+    expectEventLoopEndsAfter([this] { clickGraphButton("End"); });
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(RunFromWindowTest, LongRunShowsItsProgressHoldsInputBackAndStopsOnEscape) {
+    // 500 values over five decades at the fine step: long enough to be
+    // stopped half way on any machine.
+    type("Text1", "500");
+    type("Text2", "1");
+    type("Text4", "0.01");
+    type("Text8", QString::fromStdString(path("report.txt")));
+    click("Option11");
+    click("Option12");
+    click("Option10");
+    write("report.txt", "earlier report");
+    form->setProgressDelay(0);
+    auto* progress = control<QProgressBar>("RunProgress");
+    ASSERT_FALSE(progress->isVisible());
+
+    bool sawProgress = false;
+    QString captionDuringRun;
+    QTimer::singleShot(0, form.get(), [&] {
+        sawProgress = progress->isVisible() && progress->value() > 0;
+        captionDuringRun = control<QPushButton>("Command1")->text();
+        // Input during the run is held back...
+        QTest::mouseClick(control<QRadioButton>("Option4"), Qt::LeftButton);
+        QTest::keyClicks(box("Text1"), "9");
+        // ...except Escape, which stops it.
+        QTest::keyClick(form.get(), Qt::Key_Escape);
+    });
+    start();
+
+    EXPECT_TRUE(sawProgress);
+    EXPECT_EQ(captionDuringRun, "Running");
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(control<QPushButton>("Command1")->text(), "Start");
+    EXPECT_FALSE(progress->isVisible());
+    EXPECT_TRUE(control<QRadioButton>("Option3")->isChecked());
+    EXPECT_EQ(text("Text1"), "500");
+    EXPECT_EQ(form->runState().curveNumber, 1);
+    EXPECT_EQ(read(path("report.txt")), "earlier report");
+    EXPECT_TRUE(blank(form->graphCanvases().graph));
+    EXPECT_TRUE(blank(form->graphCanvases().legend));
+    expectEnteringSettings();
+    EXPECT_EQ(beeps, 0);
+}
+
+} // namespace
+} // namespace bypass
