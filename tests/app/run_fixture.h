@@ -27,17 +27,11 @@ class RunFixture : public testing::Test {
     std::string path(const std::string& name) const { return (folder / name).string(); }
 
     std::string write(const std::string& name, const std::string& contents) const {
-        std::ofstream out(folder / name, std::ios::binary);
-        out << contents;
+        writeFile(folder / name, contents);
         return path(name);
     }
 
-    static std::string read(const std::string& file) {
-        std::ifstream in(file, std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
+    static std::string read(const std::string& file) { return readFile(file); }
 
     static std::vector<std::string> lines(const std::string& text) {
         std::vector<std::string> result;

@@ -1,5 +1,6 @@
 #include "run_fixture.h"
 
+#include "canvas_checks.h"
 #include "graph_drawing.h"
 #include "runs.h"
 
@@ -18,18 +19,6 @@ std::string atColumns(std::initializer_list<std::pair<int, std::string>> items) 
         line += text;
     }
     return line;
-}
-
-// Share of the pixels on the row of impedance z, across the plot, that have
-// the given colour.
-double rowShare(const GraphCanvases& canvases, double z, QColor colour) {
-    const QImage& image = canvases.graph.image();
-    const int y = Canvas::pixelY(mapImpedance(canvases.frame, z));
-    int hits = 0, total = 0;
-    for (int x = Canvas::pixelX(1100); x <= Canvas::pixelX(8900); ++x, ++total) {
-        hits += image.pixelColor(x, y) == colour ? 1 : 0;
-    }
-    return static_cast<double>(hits) / total;
 }
 
 // Whether any pixel within a few pixels of the point (f, z) has the colour.

@@ -148,17 +148,11 @@ class Form1Test : public testing::Test {
     std::string path(const std::string& name) const { return (folder / name).string(); }
 
     std::string write(const std::string& name, const std::string& contents) const {
-        std::ofstream out(folder / name, std::ios::binary);
-        out << contents;
+        writeFile(folder / name, contents);
         return path(name);
     }
 
-    static std::string read(const std::string& file) {
-        std::ifstream in(file, std::ios::binary);
-        std::ostringstream contents;
-        contents << in.rdbuf();
-        return contents.str();
-    }
+    static std::string read(const std::string& file) { return readFile(file); }
 
     std::filesystem::path folder;
     std::unique_ptr<Form1> form;

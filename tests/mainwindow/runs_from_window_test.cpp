@@ -2,6 +2,7 @@
 // follow them: Run Another, Clear graph, closing a graph window, End.
 #include "form1_fixture.h"
 
+#include "canvas_checks.h"
 #include "graph_data_window.h"
 #include "graph_drawing.h"
 #include "graph_window.h"
@@ -25,18 +26,6 @@ bool blank(const Canvas& canvas) {
         }
     }
     return true;
-}
-
-// Share of the pixels across the plot, on the row of impedance z, that have
-// the colour.
-double rowShare(const GraphCanvases& canvases, double z, QColor colour) {
-    const QImage& image = canvases.graph.image();
-    const int y = Canvas::pixelY(mapImpedance(canvases.frame, z));
-    int hits = 0, total = 0;
-    for (int x = Canvas::pixelX(1100); x <= Canvas::pixelX(8900); ++x, ++total) {
-        hits += image.pixelColor(x, y) == colour ? 1 : 0;
-    }
-    return static_cast<double>(hits) / total;
 }
 
 class RunFromWindowTest : public Form1Test {
