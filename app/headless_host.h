@@ -55,6 +55,7 @@ class HeadlessHost : public RunHost {
     void repaintMainWindow() override {}
     void showMessage(const std::string& text) override { messages.push_back(text); }
     void beep() override { ++beeps; }
+    bool runsCanBeStopped() override { return static_cast<bool>(onProgress); }
     bool keepRunning(std::int64_t pointsDone, std::int64_t pointsTotal) override {
         return !onProgress || onProgress(pointsDone, pointsTotal);
     }

@@ -78,6 +78,10 @@ class RunHost {
     virtual void showMessage(const std::string& text) = 0;
     virtual void beep() = 0;
 
+    // Whether keepRunning may stop a run. Only then does the run keep a copy of
+    // the graph to put back, which costs a copy of both canvases.
+    virtual bool runsCanBeStopped() { return false; }
+
     // Asked between blocks of sweep points: the host may update a progress
     // display and keep its windows painted. False stops the run: nothing it
     // wrote or drew is kept.

@@ -163,7 +163,9 @@ void calcinternal(RunHost& host) {
                                        {*resistance, state.valueCount, *capsPerValue, *total},
                                        state.bank));
 
-    host.graph().keepCopy();
+    if (host.runsCanBeStopped()) {
+        host.graph().keepCopy();
+    }
     host.graph().drawgraphframe(state.curveNumber, outputFileName);
     host.setStartCaption("Running");
     host.repaintStartButton();
@@ -262,7 +264,9 @@ void calcfromfile(RunHost& host) {
         {inputFileName, outputFileName, state.valueCount, entries.totalCapacitanceMicrofarads},
         state.bank));
 
-    host.graph().keepCopy();
+    if (host.runsCanBeStopped()) {
+        host.graph().keepCopy();
+    }
     host.graph().drawgraphframe(state.curveNumber, outputFileName);
     host.setStartCaption("Running");
     host.repaintStartButton();

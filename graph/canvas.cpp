@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <cmath>
+#include <cstring>
 
 namespace bypass {
 
@@ -130,14 +131,25 @@ void Canvas::printText(std::string_view utf8) {
                QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())));
 }
 
-Canvas::Saved Canvas::save() const {
+void Canvas::saveInto(Saved& saved) const {
     finishPainting();
-    return {image_.copy(), foreground_, penX_, penY_};
+    // Copied into the buffer of the last copy where it fits: a fresh 12 MB
+    // image costs far more to allocate and touch than to fill.
+    if (saved.image.size() == image_.size() && saved.image.format() == image_.format() &&
+        saved.image.bytesPerLine() == image_.bytesPerLine()) {
+        std::memcpy(saved.image.bits(), image_.constBits(),
+                    static_cast<size_t>(image_.sizeInBytes()));
+    } else {
+        saved.image = image_.copy();
+    }
+    saved.foreground = foreground_;
+    saved.penX = penX_;
+    saved.penY = penY_;
 }
 
 void Canvas::restore(const Saved& saved) {
     finishPainting();
-    image_ = saved.image.copy();
+    std::memcpy(image_.bits(), saved.image.constBits(), static_cast<size_t>(image_.sizeInBytes()));
     foreground_ = saved.foreground;
     penX_ = saved.penX;
     penY_ = saved.penY;

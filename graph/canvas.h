@@ -87,7 +87,8 @@ class Canvas {
         float penX = 0;
         float penY = 0;
     };
-    Saved save() const;
+    void saveInto(Saved& saved) const;
+    // Puts back what saveInto kept, into the canvas's own image.
     void restore(const Saved& saved);
 
   private:

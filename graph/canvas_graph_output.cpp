@@ -33,8 +33,8 @@ void CanvasGraphOutput::drawTargetLine(double impedanceOhms) {
 }
 
 void CanvasGraphOutput::keepCopy() {
-    savedGraph_ = canvases_.graph.save();
-    savedLegend_ = canvases_.legend.save();
+    canvases_.graph.saveInto(savedGraph_);
+    canvases_.legend.saveInto(savedLegend_);
     savedFrame_ = canvases_.frame;
 }
 
@@ -42,9 +42,6 @@ void CanvasGraphOutput::restoreCopy() {
     canvases_.graph.restore(savedGraph_);
     canvases_.legend.restore(savedLegend_);
     canvases_.frame = savedFrame_;
-    // The copies are large; they are not needed once put back.
-    savedGraph_ = {};
-    savedLegend_ = {};
 }
 
 } // namespace bypass

@@ -182,16 +182,18 @@ TEST_F(InternalRun, StoppedRunLeavesEverythingAsItWas) {
         return done < total / 2; // stop half way
     };
     host.setFieldText(Field::Text4, "0.2");
-    startRun(host);
-    EXPECT_EQ(seenTotal, 270002);
-    EXPECT_EQ(host.startCaption, "Start");
-    EXPECT_EQ(host.state->curveNumber, 2);
-    EXPECT_FALSE(host.graphShown);
-    EXPECT_TRUE(host.messages.empty());
-    EXPECT_EQ(read(path("report.txt")), "earlier report");
-    EXPECT_EQ(filesInFolder(), std::vector<std::string>{"report.txt"});
-    EXPECT_TRUE(host.canvases->graph.image() == graphBefore);
-    EXPECT_TRUE(host.canvases->legend.image() == legendBefore);
+    for (int attempt = 1; attempt <= 2; ++attempt) { // the second reuses the first's copy
+        startRun(host);
+        EXPECT_EQ(seenTotal, 270002);
+        EXPECT_EQ(host.startCaption, "Start");
+        EXPECT_EQ(host.state->curveNumber, 2);
+        EXPECT_FALSE(host.graphShown);
+        EXPECT_TRUE(host.messages.empty());
+        EXPECT_EQ(read(path("report.txt")), "earlier report");
+        EXPECT_EQ(filesInFolder(), std::vector<std::string>{"report.txt"});
+        EXPECT_TRUE(host.canvases->graph.image() == graphBefore) << attempt;
+        EXPECT_TRUE(host.canvases->legend.image() == legendBefore) << attempt;
+    }
 
     // The next run draws as if the stopped one had never been.
     host.onProgress = nullptr;
