@@ -47,6 +47,9 @@ LocatedTurningPoints locateTurningPoints(const SweepRange& range,
     for (int k = 0; k < decades && next < turns.size() && !passed; ++k) {
         const double step = exactPowerOfTen(k) * range.stepFraction;
         const double decadeEnd = exactPowerOfTen(k + 1);
+        if (turns[next].frequencyMHz > startHz * decadeEnd / 1e6) {
+            continue; // every point of this decade lies below the next turning point
+        }
         for (double m = exactPowerOfTen(k); m <= decadeEnd; m += step) {
             const double megahertz = startHz * m / 1e6; // as the sweep reports it
             while (next < turns.size() && turns[next].frequencyMHz == megahertz) {
