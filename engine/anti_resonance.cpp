@@ -14,7 +14,10 @@ namespace {
 
 constexpr double twoPi = 2 * pi;
 
-ImpedancePeak highestBetween(const BankImpedanceEvaluator& evaluator, double fromHz, double toHz) {
+// The best of a logarithmic grid from fromHz to toHz, refined around it, or
+// `known` (a point already evaluated in between) when that is higher.
+ImpedancePeak highestBetween(const BankImpedanceEvaluator& evaluator, double fromHz, double toHz,
+                             const ImpedancePeak& known = {}) {
     constexpr int gridPoints = 513;
     const double lowLog = std::log10(fromHz);
     const double highLog = std::log10(toHz);
@@ -32,6 +35,9 @@ ImpedancePeak highestBetween(const BankImpedanceEvaluator& evaluator, double fro
         }
     }
     ImpedancePeak peak{std::pow(10.0, logs[best]), grid[best].magnitudeOhms};
+    if (known.magnitudeOhms > peak.magnitudeOhms) {
+        peak = known;
+    }
 
     // Between the grid neighbours of the best point the magnitude has one
     // maximum at this spacing; golden sections close in on it.
@@ -116,7 +122,9 @@ void suggestRemedies(AntiResonance& peak, const CapacitorBank& bank, double valu
                      const SweepFrequency& at) {
     const double fromHz = peak.inductive.resonantFrequencyHz;
     const double toHz = peak.capacitive.resonantFrequencyHz;
-    peak.peakBetween = highestBetween(BankImpedanceEvaluator(bank, valueCount), fromHz, toHz);
+    const double omega = at.omega();
+    peak.peakBetween = highestBetween(BankImpedanceEvaluator(bank, valueCount), fromHz, toHz,
+                                      {peak.frequencyHz, peak.magnitudeOhms});
 
     // Critical damping of the loop: R / n_inductive + R / n_capacitive = 2 sqrt(L / C).
     peak.criticalEsrOhms = 2 * peak.characteristicImpedanceOhms /
@@ -129,15 +137,15 @@ void suggestRemedies(AntiResonance& peak, const CapacitorBank& bank, double valu
     }
     {
         const BankImpedanceEvaluator damped(*changed, valueCount);
-        peak.dampedAtPeakOhms = damped.at(at.omega()).magnitudeOhms;
-        peak.dampedPeakBetween = highestBetween(damped, fromHz, toHz);
+        peak.dampedAtPeakOhms = damped.at(omega).magnitudeOhms;
+        peak.dampedPeakBetween =
+            highestBetween(damped, fromHz, toHz, {peak.frequencyHz, peak.dampedAtPeakOhms});
     }
 
     // A capacitor resonating at the peak: C = 1 / (omega^2 L).
     const BankGroup& lowerEsl =
         peak.capacitive.inductanceHenries <= peak.inductive.inductanceHenries ? peak.capacitive
                                                                               : peak.inductive;
-    const double omega = at.omega();
     peak.splitInductanceHenries = lowerEsl.inductanceHenries;
     peak.splitResistanceOhms = lowerEsl.resistanceOhms;
     peak.splitCapacitanceFarads = 1 / (omega * omega * peak.splitInductanceHenries);
@@ -157,7 +165,8 @@ void suggestRemedies(AntiResonance& peak, const CapacitorBank& bank, double valu
     const BankImpedanceEvaluator split(*changed, slot);
     peak.splitEvaluated = true;
     peak.splitAtPeakOhms = split.at(omega).magnitudeOhms;
-    peak.splitPeakBetween = highestBetween(split, fromHz, toHz);
+    peak.splitPeakBetween =
+        highestBetween(split, fromHz, toHz, {peak.frequencyHz, peak.splitAtPeakOhms});
 }
 
 std::string megahertzText(double hertz) {

@@ -52,7 +52,8 @@ struct AntiResonance {
     double q = 0;                           // sqrt(L / C) / R
 
     // The highest |Z| of the bank as it is between the two groups'
-    // self-resonances, found by a search finer than the sweep's grid there.
+    // self-resonances, found by a search finer than the sweep's grid there
+    // (never below the Max itself).
     ImpedancePeak peakBetween;
 
     // Damping: the ESR of each capacitor of both groups that makes the loop
