@@ -1,5 +1,7 @@
 #include "touchstone.h"
 
+#include "plain_number.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -567,25 +569,6 @@ class FileDescriptor {
 
 // ---- writing ----
 
-std::string shortestNumber(double value) {
-    char buffer[64];
-    const double size = std::fabs(value);
-    const bool plain = size == 0 || (size >= 1e-5 && size < 1e15);
-    auto [end, error] =
-        plain ? std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed)
-              : std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
-    (void)error; // the buffer holds every double
-    return std::string(buffer, end);
-}
-
-std::string fifteenDigits(double value) {
-    char buffer[64];
-    auto [end, error] =
-        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 15);
-    (void)error;
-    return std::string(buffer, end);
-}
-
 const char* unitWord(FrequencyUnit unit) {
     switch (unit) {
     case FrequencyUnit::Hz:
@@ -818,9 +801,9 @@ std::string writeTouchstone(const TouchstoneData& data, const std::vector<std::s
         for (size_t k = 0; k < perPoint; ++k) {
             WrittenPair pair = pairFor(data.values[i * perPoint + k], data.options.format);
             line += ' ';
-            line += fifteenDigits(pair.first);
+            line += significantNumber(pair.first, 15);
             line += ' ';
-            line += fifteenDigits(pair.second);
+            line += significantNumber(pair.second, 15);
         }
         line += "\r\n";
         sink(line);
