@@ -4,25 +4,17 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
-
 namespace bypass {
 namespace {
 
 using Complex = std::complex<double>;
 using Matrix = std::vector<Complex>; // N11 N21 N12 N22 for two ports
 
-// Network parameters of a part with impedance z in a fixture of reference
-// resistance r, from circuit theory (not from the code under test):
-// shunt across a through line, S11 = -r / (2z + r), S21 = 2z / (2z + r);
-// in series with it, S11 = z / (z + 2r), S21 = 2r / (z + 2r); its Z matrix
-// across the line is z everywhere, its Y matrix in series is 1/z, -1/z.
 struct ConversionCase {
     const char* name;
     int ports;
     TouchstoneParameter parameter;
     TwoPortConnection connection;
-    std::function<Matrix(Complex z, double r)> network;
 };
 
 class PartImpedanceTest : public testing::TestWithParam<ConversionCase> {};
@@ -36,7 +28,8 @@ TEST_P(PartImpedanceTest, GivesTheAnalyticImpedance) {
         data.options = {FrequencyUnit::Hz, c.parameter, TouchstoneFormat::RealImaginary, r};
         data.frequencies = logFrequencies(1e5, 1e10, 10);
         for (double f : data.frequencies) {
-            Matrix values = c.network(seriesRlcImpedance(part, f), r);
+            Matrix values =
+                fixtureNetwork(seriesRlcImpedance(part, f), r, c.ports, c.parameter, c.connection);
             data.values.insert(data.values.end(), values.begin(), values.end());
         }
         PartImpedance impedance = partImpedance(data, c.connection);
@@ -54,34 +47,15 @@ TEST_P(PartImpedanceTest, GivesTheAnalyticImpedance) {
 INSTANTIATE_TEST_SUITE_P(
     Table, PartImpedanceTest,
     testing::Values(
-        ConversionCase{"OnePortZ", 1, TouchstoneParameter::Z, TwoPortConnection::ShuntThrough,
-                       [](Complex z, double r) { return Matrix{z / r}; }},
-        ConversionCase{"OnePortY", 1, TouchstoneParameter::Y, TwoPortConnection::ShuntThrough,
-                       [](Complex z, double r) { return Matrix{r / z}; }},
-        ConversionCase{"OnePortS", 1, TouchstoneParameter::S, TwoPortConnection::ShuntThrough,
-                       [](Complex z, double r) { return Matrix{(z - r) / (z + r)}; }},
-        ConversionCase{"ShuntThroughS", 2, TouchstoneParameter::S, TwoPortConnection::ShuntThrough,
-                       [](Complex z, double r) {
-                           const Complex s11 = -r / (2.0 * z + r), s21 = 2.0 * z / (2.0 * z + r);
-                           return Matrix{s11, s21, s21, s11};
-                       }},
+        ConversionCase{"OnePortZ", 1, TouchstoneParameter::Z, TwoPortConnection::ShuntThrough},
+        ConversionCase{"OnePortY", 1, TouchstoneParameter::Y, TwoPortConnection::ShuntThrough},
+        ConversionCase{"OnePortS", 1, TouchstoneParameter::S, TwoPortConnection::ShuntThrough},
+        ConversionCase{"ShuntThroughS", 2, TouchstoneParameter::S, TwoPortConnection::ShuntThrough},
         ConversionCase{"SeriesThroughS", 2, TouchstoneParameter::S,
-                       TwoPortConnection::SeriesThrough,
-                       [](Complex z, double r) {
-                           const Complex s11 = z / (z + 2 * r), s21 = 2 * r / (z + 2 * r);
-                           return Matrix{s11, s21, s21, s11};
-                       }},
-        ConversionCase{"ShuntThroughZ", 2, TouchstoneParameter::Z, TwoPortConnection::ShuntThrough,
-                       [](Complex z, double r) {
-                           const Complex n = z / r;
-                           return Matrix{n, n, n, n};
-                       }},
+                       TwoPortConnection::SeriesThrough},
+        ConversionCase{"ShuntThroughZ", 2, TouchstoneParameter::Z, TwoPortConnection::ShuntThrough},
         ConversionCase{"SeriesThroughY", 2, TouchstoneParameter::Y,
-                       TwoPortConnection::SeriesThrough,
-                       [](Complex z, double r) {
-                           const Complex n = r / z;
-                           return Matrix{n, -n, -n, n};
-                       }}),
+                       TwoPortConnection::SeriesThrough}),
     [](const testing::TestParamInfo<ConversionCase>& info) { return info.param.name; });
 
 TEST(PartImpedance, RefusesPointsWhereThePartIsAnOpenCircuit) {
