@@ -649,6 +649,9 @@ std::string checkWritable(const TouchstoneData& data) {
         }
         // Compared as a reader will see them: written in the unit, read back.
         const double readBack = (f / unit) * unit;
+        if (!std::isfinite(readBack)) {
+            return "frequency " + shortestNumber(f) + " Hz cannot be written";
+        }
         if (i > 0 && !(readBack > previous)) {
             return "the frequencies do not increase at " + shortestNumber(f) + " Hz";
         }
