@@ -49,9 +49,7 @@ TEST(ExamplePart, FileIsWhatTheGeneratorWrites) {
 }
 
 TEST(ExamplePart, FitsTheMadeUpPart) {
-    TouchstonePartOptions options;
-    options.count = 4;
-    TouchstonePart part = fitTouchstonePart(examplePath, options);
+    TouchstonePart part = fitTouchstonePart(examplePath, {});
     ASSERT_EQ(part.error, "");
     // Made from 100 nF (a little less near resonance), 0.4 nH, 15 mOhm rising
     // with frequency, plus dielectric loss.
@@ -61,8 +59,8 @@ TEST(ExamplePart, FitsTheMadeUpPart) {
     EXPECT_LT(part.fit.resistance, 0.02);
     EXPECT_LT(part.fit.largestDeviationDb, poorFitDeviationDb);
     EXPECT_EQ(part.fit.warning, "");
-    EXPECT_EQ(part.listLine.rfind("4, 0.09", 0), 0u) << part.listLine;
-    EXPECT_NE(part.listLine.find(", example-100nF-0402"), std::string::npos) << part.listLine;
+    // As examples/README.md shows it.
+    EXPECT_EQ(part.listLine, "1, 0.0982031, 0.398278, 0.017295, example-100nF-0402");
 }
 
 } // namespace
