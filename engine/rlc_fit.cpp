@@ -170,10 +170,12 @@ RlcFit fitSeriesRlc(std::span<const double> frequencies,
     size_t smallest = 0;
     for (size_t k = 0; k < used.size(); ++k) {
         const std::complex<double> z = impedances[used[k]];
-        if (z.imag() < -std::fabs(z.real()) && !capacitive) {
+        if (z.imag() < -std::fabs(z.real()) &&
+            (!capacitive || samples[k].omega < samples[*capacitive].omega)) {
             capacitive = k; // the lowest such frequency
         }
-        if (z.imag() > std::fabs(z.real())) {
+        if (z.imag() > std::fabs(z.real()) &&
+            (!inductive || samples[k].omega > samples[*inductive].omega)) {
             inductive = k; // the highest such frequency
         }
         if (samples[k].logMagnitude < samples[smallest].logMagnitude) {
@@ -221,8 +223,12 @@ RlcFit fitSeriesRlc(std::span<const double> frequencies,
     }
     fit.resonantFrequency = 1 / (2 * pi * std::sqrt(fit.inductance * fit.capacitance));
     fit.pointCount = samples.size();
-    fit.bandLowHz = frequencies[used.front()];
-    fit.bandHighHz = frequencies[used.back()];
+    fit.bandLowHz = INFINITY;
+    fit.bandHighHz = 0;
+    for (size_t i : used) {
+        fit.bandLowHz = std::fmin(fit.bandLowHz, frequencies[i]);
+        fit.bandHighHz = std::fmax(fit.bandHighHz, frequencies[i]);
+    }
     double largest = -1;
     for (size_t k = 0; k < samples.size(); ++k) {
         const double deviation = std::fabs(logModelMagnitude(fitted, samples[k].omega, nullptr) -

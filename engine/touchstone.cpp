@@ -680,8 +680,18 @@ void writeHeader(std::string_view text, const TextSink& sink) {
         if (!line.empty()) {
             clean += ' ';
         }
+        bool inCharacter = false; // within the bytes of one non-ASCII character
         for (char c : line) {
-            unsigned char u = static_cast<unsigned char>(c);
+            const unsigned char u = static_cast<unsigned char>(c);
+            if (u >= 0x80) {
+                // Touchstone files are ASCII: one "?" for each other character.
+                if (u >= 0xC0 || !inCharacter) {
+                    clean += '?';
+                }
+                inCharacter = true;
+                continue;
+            }
+            inCharacter = false;
             if (c == '\t') {
                 clean += ' ';
             } else if (u >= 0x20 && u != 0x7F) {

@@ -85,7 +85,8 @@ using TextSink = std::function<void(std::string_view)>;
 
 // Writes comment lines, the option line and the data, with CR LF line ends.
 // Each header text becomes one or more "!" lines (split at its line breaks,
-// tabs made blanks, other control characters left out). Frequencies are
+// tabs made blanks, other control characters left out, and since Touchstone
+// files are ASCII, "?" for each UTF-8 character beyond it). Frequencies are
 // written in the data's unit in the shortest form that reads back to the same
 // number; network values with 15 significant digits; "." is the decimal point
 // whatever the locale. Returns an empty text, or why nothing was written

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace bypass {
 namespace {
 
@@ -102,6 +104,16 @@ TEST(RlcFit, PointsAtZeroHertzAreLeftOutOfTheWholeBand) {
     RlcFit result = fit(curve);
     expectPart(result, part, 1e-9);
     EXPECT_EQ(result.pointCount, 51u);
+}
+
+TEST(RlcFit, OrderOfThePointsDoesNotMatter) {
+    Curve curve = curveOf(part, logFrequencies(1e5, 1e10, 10));
+    std::reverse(curve.frequencies.begin(), curve.frequencies.end());
+    std::reverse(curve.impedances.begin(), curve.impedances.end());
+    RlcFit result = fit(curve);
+    expectPart(result, part, 1e-9);
+    EXPECT_EQ(result.bandLowHz, 1e5);
+    EXPECT_EQ(result.bandHighHz, 1e10);
 }
 
 TEST(RlcFit, RefusesWhatCannotBeFitted) {

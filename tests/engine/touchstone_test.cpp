@@ -255,8 +255,11 @@ TEST(TouchstoneWriter, ImpedanceFileHasItsOptionLineHeaderAndFifteenDigits) {
         {1234567.875, {2e-5, 15.915494309189535}},
         {1e10, {-0.0, 1e20}},
     };
-    const std::vector<std::string> header = {"bypasscalc 0.1", "list file: bank.txt\r\nsecond line\n",
-                                  "tab\there\x01, bell\x07 and DEL\x7f gone", ""};
+    const std::vector<std::string> header = {"bypasscalc 0.1",
+                                             "list file: bank.txt\r\nsecond line\n",
+                                             "tab\there\x01, bell\x07 and DEL\x7f gone", "",
+                                             "10 \xC2\xB5"
+                                             "F, 5 \xE2\x82\xAC, \xB5 alone"};
     std::string text;
     std::string error =
         writeImpedanceTouchstone(points, header, [&](std::string_view piece) { text += piece; });
@@ -266,6 +269,7 @@ TEST(TouchstoneWriter, ImpedanceFileHasItsOptionLineHeaderAndFifteenDigits) {
                     "! second line\r\n"
                     "! tab here, bell and DEL gone\r\n"
                     "!\r\n"
+                    "! 10 ?F, 5 ?, ? alone\r\n"
                     "# HZ Z RI R 1\r\n"
                     "100000 0.1 -0.333333333333333\r\n"
                     "1234567.875 2e-05 15.9154943091895\r\n"
