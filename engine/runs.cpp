@@ -4,6 +4,7 @@
 #include "leading_number.h"
 #include "list_file.h"
 #include "number_format.h"
+#include "output_file.h"
 #include "report.h"
 #include "sweep.h"
 
@@ -89,6 +90,16 @@ void closeStoppedReport(RunHost& host, ReportFile& report) {
 }
 
 const char* const endFrequencyMessage = "End frequency must be greater than start frequency";
+
+// "Error in input file "F", line N: what is wrong" (no line when the problem
+// is not one line's).
+std::string listFileError(const std::string& inputFileName, int line, const std::string& problem) {
+    std::string where = "Error in input file \"" + printableName(inputFileName) + "\"";
+    if (line > 0) {
+        where += ", line " + std::to_string(line);
+    }
+    return where + ": " + problem;
+}
 
 } // namespace
 
@@ -229,20 +240,24 @@ void calcfromfile(RunHost& host) {
         host.setStartCaption("Start");
         return;
     }
-    if (!readListComments(input.file, runComments)) {
+    const bool foundStartData = readListComments(*input.file, runComments);
+    if (!input.file->problem().empty()) {
+        host.showMessage(
+            listFileError(inputFileName, input.file->problemLine(), input.file->problem()));
+        host.setStartCaption("Start");
+        return;
+    }
+    if (!foundStartData) {
         host.showMessage("Did not find a 'startdata' line!");
         host.setStartCaption("Start");
         return;
     }
     // The entries are checked before the comments box changes, so a refused
     // list leaves the window as it was.
-    ListEntries entries = readListEntries(input.file, state.bank);
+    ListEntries entries = readListEntries(*input.file, state.bank);
+    input.file.reset(); // closed before the report is written
     if (!entries.error.empty()) {
-        std::string where = "Error in input file \"" + inputFileName + "\"";
-        if (entries.errorLine > 0) {
-            where += ", line " + std::to_string(entries.errorLine);
-        }
-        host.showMessage(where + ": " + entries.error);
+        host.showMessage(listFileError(inputFileName, entries.errorLine, entries.error));
         host.setStartCaption("Start");
         return;
     }
