@@ -219,6 +219,11 @@ ResolvedTarget resolveTarget(const std::string& target) {
         resolved.problem = std::strerror(ENOTDIR);
         return resolved;
     }
+    // The temporary file is made in the folder, so the folder must take it.
+    if (::access(parts.folder.c_str(), W_OK | X_OK) != 0) {
+        resolved.problem = std::strerror(errno);
+        return resolved;
+    }
     long longest = ::pathconf(parts.folder.c_str(), _PC_NAME_MAX);
     if (longest <= 0) {
         longest = NAME_MAX;
@@ -498,9 +503,6 @@ std::string OutputFile::commit() {
         return failure(EBADF);
     }
     flushBuffer();
-    if (writeError_ == 0 && ::fsync(file_) != 0) {
-        writeError_ = errno;
-    }
     if (writeError_ != 0) {
         std::string message = failure(writeError_);
         discard();
@@ -520,6 +522,14 @@ std::string OutputFile::commit() {
         }
         targetExists = true;
     } else if (errno != ENOENT) {
+        std::string message = failure(errno);
+        discard();
+        return message;
+    }
+    // A file that replaces another reaches the disk before it takes the name,
+    // so a power cut cannot leave an empty file where the earlier one was. (A
+    // new name has nothing to lose, and is not worth the wait.)
+    if (targetExists && ::fsync(file_) != 0) {
         std::string message = failure(errno);
         discard();
         return message;
@@ -581,7 +591,6 @@ std::string OutputFile::commit() {
     temporaryName_.clear();
     forgetPendingName(pendingSlot_);
     pendingSlot_ = -1;
-    ::fsync(folder_); // so the new name reaches the disk as well; a failure changes nothing
     release();
     return {};
 }

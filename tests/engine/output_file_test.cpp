@@ -144,6 +144,13 @@ const RefusedTarget refusedTargets[] = {
      "Not a directory"},
     {"NameTooLong", [](const fs::path& f) { return (f / std::string(256, 'n')).string(); },
      "File name too long"},
+    {"ReadOnlyFolder",
+     [](const fs::path& f) {
+         fs::create_directory(f / "ro");
+         fs::permissions(f / "ro", fs::perms::owner_read | fs::perms::owner_exec);
+         return (f / "ro" / "r.txt").string();
+     },
+     "Permission denied", false, true},
     {"ReadOnlyFile",
      [](const fs::path& f) {
          writeFile(f / "ro.txt", "keep");
