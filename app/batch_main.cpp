@@ -1,14 +1,18 @@
 // bypasscalc-batch: one run from the command line, through the same run code
 // and the same field rules as the main window.
 #include "headless_host.h"
+#include "output_file.h"
 #include "runs.h"
 
+#include <QBuffer>
+#include <QByteArray>
 #include <QGuiApplication>
 #include <QImage>
 
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <string>
@@ -26,7 +30,7 @@ const char* const help =
     "to 10^end Hz, writes the report file, and prints every impedance minimum and\n"
     "maximum as it is found.\n"
     "\n"
-    "  --output REPORT     report file to write (replaced if it exists)\n"
+    "  --output REPORT     report file to write (replaces a regular file of that name)\n"
     "  --values N          number of capacitor values of the generated bank (2 to 500)\n"
     "  --caps M            capacitors of each value (at least 1)\n"
     "  --resistance R      series resistance of every capacitor, ohms (not 0)\n"
@@ -41,8 +45,19 @@ const char* const help =
     "  --help              show this text\n"
     "\n"
     "Numbers are read as in the main window: the leading number of the text, with\n"
-    "'.' as the decimal point. Exit status: 0 when the run completed, 1 when it was\n"
-    "refused (the reason goes to standard error), 2 for a usage error.\n";
+    "'.' as the decimal point.\n"
+    "\n"
+    "Only a completed run writes: the report and the pictures go to temporary files\n"
+    "that replace their targets when the run has completed, so a refused, failed or\n"
+    "interrupted run leaves every file as it was. Refused before anything is written:\n"
+    "an output name that is empty or blank, holds a control character, or names a\n"
+    "folder, device, FIFO, socket or a link to one; two of --output, --graph, --legend\n"
+    "and --list that name the same file (also through links); a --list that is not a\n"
+    "regular file. A symbolic link to a regular file stays a link; the file it points\n"
+    "to is replaced.\n"
+    "\n"
+    "Exit status: 0 when the run completed, 1 when it was refused or a file could not\n"
+    "be written (the reason goes to standard error), 2 for a usage error.\n";
 
 int usageError(const std::string& problem) {
     std::cerr << "bypasscalc-batch: " << problem << "\n" << usage;
@@ -57,12 +72,63 @@ void quietQtMessages(QtMsgType type, const QMessageLogContext&, const QString& t
     }
 }
 
-bool savePicture(const QImage& image, const std::string& path) {
-    if (image.save(QString::fromStdString(path), "PNG")) {
-        return true;
+// The options that name files, in the order they are compared.
+struct NamedFile {
+    const char* option;
+    bool isOutput;
+};
+const NamedFile namedFiles[] = {
+    {"--output", true}, {"--graph", true}, {"--legend", true}, {"--list", false}};
+
+// Refuses, before anything is written, a picture name that cannot be written
+// and any two files that are one (through hard or symbolic links): a picture
+// written over the list or the report would destroy it.
+std::string checkFileNames(const std::map<std::string, std::string>& options) {
+    for (const char* picture : {"--graph", "--legend"}) {
+        auto found = options.find(picture);
+        if (found != options.end()) {
+            std::string refused = bypass::checkOutputTarget(found->second, "picture");
+            if (!refused.empty()) {
+                return refused;
+            }
+        }
     }
-    std::cerr << "Cannot write picture \"" << path << "\"\n";
-    return false;
+    for (size_t i = 0; i < std::size(namedFiles); ++i) {
+        for (size_t k = i + 1; k < std::size(namedFiles); ++k) {
+            auto first = options.find(namedFiles[i].option);
+            auto second = options.find(namedFiles[k].option);
+            if (first == options.end() || second == options.end() ||
+                bypass::isBlankName(first->second) || bypass::isBlankName(second->second)) {
+                continue;
+            }
+            if (bypass::sameFile(first->second, second->second)) {
+                return std::string(namedFiles[i].option) + " \"" +
+                       bypass::printableName(first->second) + "\" and " + namedFiles[k].option +
+                       " \"" + bypass::printableName(second->second) +
+                       "\" name the same file; each file needs a name of its own";
+            }
+        }
+    }
+    return {};
+}
+
+// Writes the picture as PNG through a temporary file that replaces the target
+// only when complete. Returns an empty text or the reason.
+std::string savePicture(const QImage& image, const std::string& path) {
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, "PNG")) {
+        return "Cannot write picture \"" + bypass::printableName(path) +
+               "\": the image could not be encoded";
+    }
+    bypass::OutputFile file("picture");
+    std::string error = file.create(path);
+    if (!error.empty()) {
+        return error;
+    }
+    file.write(std::string_view(png.constData(), static_cast<size_t>(png.size())));
+    return file.commit();
 }
 
 } // namespace
@@ -132,6 +198,11 @@ int main(int argc, char** argv) {
         frequencies.stepFraction = found->second;
     }
 
+    if (std::string refused = checkFileNames(options); !refused.empty()) {
+        std::cerr << refused << "\n";
+        return 1;
+    }
+
     // The canvases draw text, which needs a GUI application, but no screen.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -140,6 +211,8 @@ int main(int argc, char** argv) {
     QGuiApplication application(argc, argv);
 
     bypass::HeadlessHost host;
+    // Only a completed run's graph is saved, so a failed run's need not be put back.
+    host.keepGraphOfFailedRuns = false;
     host.frequencies = frequencies;
     host.onResultLine = [](const std::string& line) { std::cout << line << std::endl; };
     using bypass::Field;
@@ -160,20 +233,26 @@ int main(int argc, char** argv) {
 
     bypass::startRun(host);
 
-    bool picturesSaved = true;
-    if (has("--graph")) {
-        picturesSaved =
-            savePicture(host.canvases->graph.image(), options["--graph"]) && picturesSaved;
-    }
-    if (has("--legend")) {
-        picturesSaved =
-            savePicture(host.canvases->legend.image(), options["--legend"]) && picturesSaved;
-    }
     for (const std::string& message : host.messages) {
         std::cerr << message << "\n";
     }
-    if (!host.graphShown || !picturesSaved) {
-        return 1;
+    if (!host.graphShown) {
+        return 1; // not completed: no pictures
     }
-    return 0;
+    bool picturesSaved = true;
+    if (has("--graph")) {
+        std::string error = savePicture(host.canvases->graph.image(), options["--graph"]);
+        if (!error.empty()) {
+            std::cerr << error << "\n";
+            picturesSaved = false;
+        }
+    }
+    if (has("--legend")) {
+        std::string error = savePicture(host.canvases->legend.image(), options["--legend"]);
+        if (!error.empty()) {
+            std::cerr << error << "\n";
+            picturesSaved = false;
+        }
+    }
+    return picturesSaved ? 0 : 1;
 }

@@ -23,6 +23,10 @@ class HeadlessHost : public RunHost {
     RunMode mode = RunMode::InternalBank;
     FrequencySelection frequencies; // 10^6 to 10^9 Hz, " .01 %", as at start-up
     bool check1 = false;
+    // Whether a run that does not complete puts the graph back as it was (it
+    // keeps a copy of the canvases for that). The batch program, which drops
+    // the graph of such a run, turns it off.
+    bool keepGraphOfFailedRuns = true;
 
     // What the runs left behind.
     std::string startCaption = "Start";
@@ -55,7 +59,7 @@ class HeadlessHost : public RunHost {
     void repaintMainWindow() override {}
     void showMessage(const std::string& text) override { messages.push_back(text); }
     void beep() override { ++beeps; }
-    bool runsCanBeStopped() override { return static_cast<bool>(onProgress); }
+    bool graphOutlivesFailedRuns() override { return keepGraphOfFailedRuns; }
     bool keepRunning(std::int64_t pointsDone, std::int64_t pointsTotal) override {
         return !onProgress || onProgress(pointsDone, pointsTotal);
     }

@@ -39,6 +39,7 @@ void wholeRun(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         auto host = std::make_unique<HeadlessHost>();
+        host->keepGraphOfFailedRuns = false; // as in the batch program
         host->frequencies = workload.frequencies;
         host->setFieldText(Field::Text1, workload.values);
         host->setFieldText(Field::Text2, "1");

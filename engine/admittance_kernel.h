@@ -19,6 +19,21 @@ struct BankColumns {
     size_t size() const { return capacitance.size(); }
 };
 
+struct BranchAdmittance {
+    double conductance = 0;
+    double susceptance = 0;
+};
+
+// The admittance of `count` identical series R-L-C branches at omega, by the
+// same operations as the kernels.
+inline BranchAdmittance branchAdmittance(double c, double l, double r, double count, double omega) {
+    const double w2 = omega * omega;
+    const double x = 1 - c * (l * w2);
+    const double loss = (c * c) * ((r * r) * w2);
+    const double s = x * x + loss;
+    return {count * loss / (r * s), count * (x * (c * omega)) / s};
+}
+
 // Susceptance and conductance of the bank at omega[0 .. points - 1].
 using AdmittanceKernel = void (*)(const BankColumns& bank, const double* omega, int points,
                                   double* susceptance, double* conductance);

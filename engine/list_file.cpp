@@ -2,9 +2,16 @@
 
 #include "leading_number.h"
 
+#include "admittance_kernel.h"
+#include "output_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <memory>
 
@@ -80,72 +87,206 @@ std::vector<std::string> splitAtCommas(const std::string& line) {
     }
 }
 
-ListEntries refusal(size_t lineIndex, std::string problem) {
+ListEntries refusal(int line, std::string problem) {
     ListEntries refused;
     refused.error = std::move(problem);
-    refused.errorLine = static_cast<int>(lineIndex) + 1;
+    refused.errorLine = line;
     return refused;
+}
+
+// Whether the sweep can take the entry (in SI units): its admittance must be
+// finite over the frequencies the graph spans. The loss term grows with the
+// frequency, so where it is above 0 at the lowest one no point of any sweep
+// divides by 0; the admittance is then checked where its terms are largest,
+// at the ends of the span and at the resonance.
+bool admittanceIsFinite(double capacitance, double inductance, double resistance, double count,
+                        double resonantFrequency) {
+    const double lowest = 2 * pi * 1e5;
+    const double lossAtLowest =
+        (capacitance * capacitance) * ((resistance * resistance) * (lowest * lowest));
+    if (!(lossAtLowest > 0)) {
+        return false;
+    }
+    for (double omega : {lowest, 2 * pi * resonantFrequency, 2 * pi * 1e10}) {
+        const BranchAdmittance y =
+            branchAdmittance(capacitance, inductance, resistance, count, omega);
+        if (!std::isfinite(y.conductance) || !std::isfinite(y.susceptance)) {
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace
 
-ListFileLines listFileFromText(std::string_view contents) {
-    std::string text;
-    if (isValidUtf8(contents)) {
-        text = contents;
-        if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) {
-            text.erase(0, 3); // byte-order mark written by some editors
-        }
-    } else {
-        text = latin1ToUtf8(contents);
+ListFileReader::ListFileReader(int descriptor) : descriptor_(descriptor), buffer_(65536) {}
+
+ListFileReader::ListFileReader(std::string contents)
+    : memory_(std::move(contents)), buffer_(65536) {}
+
+ListFileReader::ListFileReader(ListFileReader&& other) noexcept
+    : descriptor_(other.descriptor_), memory_(std::move(other.memory_)),
+      memoryPosition_(other.memoryPosition_), buffer_(std::move(other.buffer_)),
+      position_(other.position_), end_(other.end_), atFileStart_(other.atFileStart_),
+      skipLineFeed_(other.skipLineFeed_), atEnd_(other.atEnd_), lineNumber_(other.lineNumber_),
+      raw_(std::move(other.raw_)), problem_(std::move(other.problem_)),
+      problemLine_(other.problemLine_), bytesRead_(other.bytesRead_) {
+    other.descriptor_ = -1;
+}
+
+ListFileReader::~ListFileReader() {
+    if (descriptor_ >= 0) {
+        ::close(descriptor_);
     }
-    ListFileLines file;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find_first_of("\r\n", start);
-        if (end == std::string::npos) {
-            file.lines.push_back(text.substr(start));
+}
+
+bool ListFileReader::refill() {
+    position_ = 0;
+    end_ = 0;
+    if (atEnd_) {
+        return false;
+    }
+    if (descriptor_ < 0) {
+        end_ = std::min(buffer_.size(), memory_.size() - memoryPosition_);
+        std::memcpy(buffer_.data(), memory_.data() + memoryPosition_, end_);
+        memoryPosition_ += end_;
+    } else {
+        ssize_t got = 0;
+        do {
+            got = ::read(descriptor_, buffer_.data(), buffer_.size());
+        } while (got < 0 && errno == EINTR);
+        if (got < 0) {
+            problem_ = std::string("the file cannot be read: ") + std::strerror(errno);
+            atEnd_ = true;
+            return false;
+        }
+        end_ = static_cast<size_t>(got);
+    }
+    if (end_ == 0) {
+        atEnd_ = true;
+        return false;
+    }
+    bytesRead_ += end_;
+    return true;
+}
+
+bool ListFileReader::nextLine(std::string& line) {
+    if (!problem_.empty()) {
+        return false;
+    }
+    raw_.clear();
+    bool started = false;
+    while (true) {
+        if (position_ == end_ && !refill()) {
+            if (!problem_.empty() || !started) {
+                return false;
+            }
+            break; // the last line, without a line end
+        }
+        if (atFileStart_) {
+            // A byte-order mark written by some editors; the whole mark is in
+            // the first block unless the file is shorter than it.
+            atFileStart_ = false;
+            if (end_ - position_ >= 3 &&
+                std::memcmp(buffer_.data() + position_, "\xEF\xBB\xBF", 3) == 0) {
+                position_ += 3;
+                continue;
+            }
+        }
+        if (skipLineFeed_) {
+            skipLineFeed_ = false;
+            if (buffer_[position_] == '\n') {
+                ++position_;
+                continue;
+            }
+        }
+        started = true;
+        const char* from = buffer_.data() + position_;
+        const char* to = buffer_.data() + end_;
+        const char* lineEnd = from;
+        while (lineEnd != to && *lineEnd != '\r' && *lineEnd != '\n') {
+            ++lineEnd;
+        }
+        if (raw_.size() + static_cast<size_t>(lineEnd - from) > listLineLimit) {
+            problemLine_ = lineNumber_ + 1;
+            problem_ = "the line is longer than " + std::to_string(listLineLimit) + " characters";
+            return false;
+        }
+        raw_.append(from, lineEnd);
+        position_ += static_cast<size_t>(lineEnd - from);
+        if (lineEnd != to) {
+            skipLineFeed_ = *lineEnd == '\r';
+            ++position_;
             break;
         }
-        file.lines.push_back(text.substr(start, end - start));
-        start = end + 1;
-        if (text[end] == '\r' && start < text.size() && text[start] == '\n') {
-            ++start;
-        }
     }
-    return file;
+    ++lineNumber_;
+    line = isValidUtf8(raw_) ? raw_ : latin1ToUtf8(raw_);
+    return true;
+}
+
+void ListFileReader::refuseLine(std::string problem) {
+    problem_ = std::move(problem);
+    problemLine_ = lineNumber_;
+}
+
+ListFileReader listFileFromText(std::string_view contents) {
+    return ListFileReader(std::string(contents));
 }
 
 ListFileOpen openListFile(const std::string& path) {
     ListFileOpen result;
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> stream(std::fopen(path.c_str(), "rb"),
-                                                           &std::fclose);
-    if (!stream) {
-        result.error = "Cannot open input file \"" + path + "\": " + std::strerror(errno);
-        return result;
+    auto refused = [&](const std::string& reason) {
+        result.error = "Cannot open input file \"" + printableName(path) + "\": " + reason;
+        return std::move(result);
+    };
+    auto notRegular = [](mode_t mode) {
+        const char* kind = S_ISDIR(mode)    ? "a directory"
+                           : S_ISFIFO(mode) ? "a FIFO"
+                           : S_ISCHR(mode)  ? "a character device"
+                           : S_ISBLK(mode)  ? "a block device"
+                           : S_ISSOCK(mode) ? "a socket"
+                                            : "a special file";
+        return std::string("it is ") + kind + ", not a regular file";
+    };
+    // Looked at before it is opened: opening a device can have effects of its own.
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0) {
+        return refused(std::strerror(errno));
     }
-    std::string contents;
-    char buffer[65536];
-    size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, stream.get())) > 0) {
-        contents.append(buffer, got);
+    if (!S_ISREG(status.st_mode)) {
+        return refused(notRegular(status.st_mode));
     }
-    if (std::ferror(stream.get())) {
-        result.error = "Cannot read input file \"" + path + "\": " + std::strerror(errno);
-        return result;
+    // Without waiting, in case it has been swapped for a FIFO meanwhile.
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (descriptor < 0) {
+        return refused(std::strerror(errno));
     }
-    result.file = listFileFromText(contents);
+    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+        const std::string reason =
+            S_ISREG(status.st_mode) ? std::strerror(errno) : notRegular(status.st_mode);
+        ::close(descriptor);
+        return refused(reason);
+    }
+    result.file = std::make_unique<ListFileReader>(descriptor);
     return result;
 }
 
-bool readListComments(ListFileLines& file, std::string& comments) {
+bool readListComments(ListFileReader& file, std::string& comments) {
     if (!comments.empty()) {
         comments += "\r\n";
     }
-    while (file.next < file.lines.size()) {
-        const std::string& line = file.lines[file.next++];
+    size_t commentText = 0;
+    std::string line;
+    while (file.nextLine(line)) {
         if (isStartDataLine(line)) {
             return true;
+        }
+        commentText += line.size();
+        if (commentText > listCommentLimit) {
+            file.refuseLine("the comment lines before 'startdata' hold more than " +
+                            std::to_string(listCommentLimit) + " characters");
+            return false;
         }
         comments += line;
         comments += "\r\n";
@@ -153,30 +294,30 @@ bool readListComments(ListFileLines& file, std::string& comments) {
     return false;
 }
 
-ListEntries readListEntries(ListFileLines& file, CapacitorBank& bank) {
+ListEntries readListEntries(ListFileReader& file, CapacitorBank& bank) {
     ListEntries result;
     // Entries go to a copy first, so a refused file leaves the bank as it was.
     auto read = std::make_unique<CapacitorBank>(bank);
     int entry = 0;
     double total = 0;
     bool anyCount = false;
-    // The line before the data section is the "startdata" line.
-    const size_t startDataIndex = file.next > 0 ? file.next - 1 : 0;
-    for (; file.next < file.lines.size(); ++file.next) {
-        const size_t lineIndex = file.next;
-        const std::string& line = file.lines[lineIndex];
+    // The line last read is the "startdata" line.
+    const int startDataLine = file.lineNumber();
+    std::string line;
+    while (file.nextLine(line)) {
+        const int lineNumber = file.lineNumber();
         if (isBlankLine(line)) {
             continue;
         }
         if (entry == bankSlots) {
-            return refusal(lineIndex, "more than " + std::to_string(bankSlots) +
-                                          " capacitor lines; the bank holds at most " +
-                                          std::to_string(bankSlots));
+            return refusal(lineNumber, "more than " + std::to_string(bankSlots) +
+                                           " capacitor lines; the bank holds at most " +
+                                           std::to_string(bankSlots));
         }
         std::vector<std::string> fields = splitAtCommas(line);
         if (fields.size() < 4) {
-            return refusal(lineIndex, "a capacitor line needs four fields: count, "
-                                      "capacitance (uF), inductance (nH), resistance (ohms)");
+            return refusal(lineNumber, "a capacitor line needs four fields: count, "
+                                       "capacitance (uF), inductance (nH), resistance (ohms)");
         }
         static const char* const fieldNames[] = {"count", "capacitance", "inductance",
                                                  "resistance"};
@@ -184,42 +325,62 @@ ListEntries readListEntries(ListFileLines& file, CapacitorBank& bank) {
         for (int k = 0; k < 4; ++k) {
             LeadingNumber number = readLeadingNumber(fields[static_cast<size_t>(k)]);
             if (number.overflow) {
-                return refusal(lineIndex, std::string("the ") + fieldNames[k] + " is too large");
+                return refusal(lineNumber, std::string("the ") + fieldNames[k] + " is too large");
             }
             numbers[k] = number.value;
         }
         const double count = numbers[0], capacitance = numbers[1], inductance = numbers[2],
                      resistance = numbers[3];
         if (count < 0) {
-            return refusal(lineIndex, "the count must not be negative");
+            return refusal(lineNumber, "the count must not be negative");
         }
         if (!(capacitance > 0)) {
-            return refusal(lineIndex, "the capacitance must be greater than 0");
+            return refusal(lineNumber, "the capacitance must be greater than 0");
         }
         if (!(inductance > 0)) {
-            return refusal(lineIndex, "the inductance must be greater than 0");
+            return refusal(lineNumber, "the inductance must be greater than 0");
         }
         if (resistance == 0) {
-            return refusal(lineIndex, "the resistance must not be 0");
+            return refusal(lineNumber, "the resistance must not be 0");
+        }
+        const double farads = capacitance * 1e-6;
+        const double henries = inductance * 1e-9;
+        const double resonantFrequency = 1e8 / (2 * pi * std::sqrt(10 * capacitance * inductance));
+        // Values so small that they vanish in SI units, or so far apart that
+        // the resonance or the admittance cannot be worked out.
+        if (!(farads > 0)) {
+            return refusal(lineNumber, "the capacitance is too small: it is 0 in farads");
+        }
+        if (!(henries > 0)) {
+            return refusal(lineNumber, "the inductance is too small: it is 0 in henries");
+        }
+        if (!std::isfinite(resonantFrequency) || !(resonantFrequency > 0)) {
+            return refusal(lineNumber, "the resonant frequency of this capacitance and "
+                                       "inductance cannot be calculated");
+        }
+        if (!admittanceIsFinite(farads, henries, resistance, count, resonantFrequency)) {
+            return refusal(lineNumber, "the capacitance, inductance and resistance give an "
+                                       "admittance that is not a finite number");
         }
         ++entry;
         read->count[entry] = count;
-        read->capacitance[entry] = capacitance;
-        read->inductance[entry] = inductance;
         read->resistance[entry] = resistance;
         std::string notes;
         for (size_t k = 4; k < fields.size(); ++k) {
             notes += fields[k];
         }
         read->notes[entry] = std::move(notes);
-        read->resonantFrequency[entry] = 1e8 / (2 * pi * std::sqrt(10 * capacitance * inductance));
+        read->resonantFrequency[entry] = resonantFrequency;
         total = total + count * capacitance;
-        read->capacitance[entry] = capacitance * 1e-6;
-        read->inductance[entry] = inductance * 1e-9;
+        read->capacitance[entry] = farads;
+        read->inductance[entry] = henries;
         anyCount = anyCount || count > 0;
     }
+    if (!file.problem().empty()) {
+        return refusal(file.problemLine(), file.problem());
+    }
     if (entry == 0) {
-        return refusal(startDataIndex, "no capacitor lines follow the 'startdata' line");
+        return refusal(startDataLine, "no capacitor lines follow the 'startdata' line");
     }
     if (!anyCount) {
         result.error = "every capacitor line has count 0, so the bank holds no capacitor";

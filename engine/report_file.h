@@ -1,10 +1,11 @@
-// The report file on disk. It is written to a temporary file beside the target
-// and moved into place only when the run closes it, so a run that stops or
-// fails never leaves a half-written report, and an earlier report of that name
-// stays as it was until then.
+// The report file on disk, written through an OutputFile: to a temporary file
+// beside the target, moved into place only when the run closes it, so a run
+// that stops or fails never leaves a half-written report, and an earlier report
+// of that name stays as it was until then.
 #pragma once
 
-#include <cstdio>
+#include "output_file.h"
+
 #include <string>
 #include <string_view>
 
@@ -12,33 +13,25 @@ namespace bypass {
 
 class ReportFile {
   public:
-    ReportFile() = default;
-    ReportFile(const ReportFile&) = delete;
-    ReportFile& operator=(const ReportFile&) = delete;
-    ~ReportFile(); // an unclosed report is discarded
-
     // Starts the report for `path`. Returns an empty text, or a message naming
-    // the path and the system's reason.
-    std::string create(const std::string& path);
+    // the path and the system's reason; then nothing was created.
+    std::string create(const std::string& path) { return file_.create(path); }
 
     // Appends text. A failure is remembered and reported by close().
-    void write(std::string_view text);
+    void write(std::string_view text) { file_.write(text); }
 
     // Finishes the file and moves it into place, replacing any file of that
     // name. Returns an empty text, or a message with the path and the reason;
     // on failure nothing replaces the target.
-    std::string close();
+    std::string close() { return file_.isOpen() ? file_.commit() : std::string(); }
 
-    // Throws the unfinished report away.
-    void discard();
+    // Throws the unfinished report away (also done when it is destroyed).
+    void discard() { file_.discard(); }
 
-    bool isOpen() const { return stream_ != nullptr; }
+    bool isOpen() const { return file_.isOpen(); }
 
   private:
-    std::string path_;
-    std::string temporaryPath_;
-    std::FILE* stream_ = nullptr;
-    int writeError_ = 0; // errno of the first failed write
+    OutputFile file_{"report file"};
 };
 
 } // namespace bypass

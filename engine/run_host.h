@@ -49,8 +49,8 @@ class GraphOutput {
     }
     virtual void markResonances(const std::vector<double>& frequenciesHz) = 0;
     virtual void drawTargetLine(double impedanceOhms) = 0;
-    // A copy of everything drawn so far, and putting it back: a run that is
-    // stopped before it completes leaves the graph as it was.
+    // A copy of everything drawn so far, and putting it back: a run that does
+    // not complete leaves the graph as it was.
     virtual void keepCopy() {}
     virtual void restoreCopy() {}
 };
@@ -78,9 +78,11 @@ class RunHost {
     virtual void showMessage(const std::string& text) = 0;
     virtual void beep() = 0;
 
-    // Whether keepRunning may stop a run. Only then does the run keep a copy of
-    // the graph to put back, which costs a copy of both canvases.
-    virtual bool runsCanBeStopped() { return false; }
+    // Whether the graph outlives a run that does not complete (stopped, refused
+    // by the frequency check, or its report could not be written). Then the run
+    // keeps a copy of both canvases to put back, which costs a copy of each; a
+    // host that drops the graph after such a run (the batch program) saves it.
+    virtual bool graphOutlivesFailedRuns() { return true; }
 
     // Asked between blocks of sweep points: the host may update a progress
     // display and keep its windows painted. False stops the run: nothing it

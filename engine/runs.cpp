@@ -4,10 +4,10 @@
 #include "leading_number.h"
 #include "list_file.h"
 #include "number_format.h"
+#include "output_file.h"
 #include "report.h"
 #include "sweep.h"
 
-#include <filesystem>
 #include <memory>
 #include <optional>
 
@@ -60,6 +60,21 @@ std::optional<double> readNumberField(RunHost& host, Field field, const char* la
     return number.value;
 }
 
+// A run that does not complete leaves the graph as it was: the graph is
+// copied before the run draws its frame and put back when it stops, unless the
+// host drops the graph of such a run anyway.
+void keepGraphCopy(RunHost& host) {
+    if (host.graphOutlivesFailedRuns()) {
+        host.graph().keepCopy();
+    }
+}
+
+void putGraphBack(RunHost& host) {
+    if (host.graphOutlivesFailedRuns()) {
+        host.graph().restoreCopy();
+    }
+}
+
 // Sweeps the bank into the report and onto the graph. When the host stops the
 // run on the way, the report is thrown away, so an earlier file of that name
 // stays as it was, and the graph is put back as it was before the run.
@@ -73,22 +88,29 @@ bool sweepBank(RunHost& host, ReportFile& report, const FrequencySelection& freq
         return true;
     }
     report.discard();
-    host.graph().restoreCopy();
+    putGraphBack(host);
     host.setStartCaption("Start");
     host.repaintMainWindow();
     return false;
 }
 
-// Closes the report of a run stopped by the frequency check: it keeps its
-// opening sections.
-void closeStoppedReport(RunHost& host, ReportFile& report) {
-    std::string error = report.close();
-    if (!error.empty()) {
-        host.showMessage(error);
-    }
+// The frequency check comes after the report was started and the frame drawn:
+// the run writes nothing, and the graph is put back.
+void stopForFrequencies(RunHost& host, ReportFile& report) {
+    report.discard();
+    putGraphBack(host);
+    host.showMessage("End frequency must be greater than start frequency");
 }
 
-const char* const endFrequencyMessage = "End frequency must be greater than start frequency";
+// "Error in input file "F", line N: what is wrong" (no line when the problem
+// is not one line's).
+std::string listFileError(const std::string& inputFileName, int line, const std::string& problem) {
+    std::string where = "Error in input file \"" + printableName(inputFileName) + "\"";
+    if (line > 0) {
+        where += ", line " + std::to_string(line);
+    }
+    return where + ": " + problem;
+}
 
 } // namespace
 
@@ -149,7 +171,7 @@ void calcinternal(RunHost& host) {
     buildInternalBank(state.bank, state.valueCount, *capsPerValue, *resistance);
 
     const std::string outputFileName = host.fieldText(Field::Text8);
-    if (outputFileName.empty()) {
+    if (isBlankName(outputFileName)) {
         host.showMessage("Must enter an output filename");
         return;
     }
@@ -163,9 +185,7 @@ void calcinternal(RunHost& host) {
                                        {*resistance, state.valueCount, *capsPerValue, *total},
                                        state.bank));
 
-    if (host.runsCanBeStopped()) {
-        host.graph().keepCopy();
-    }
+    keepGraphCopy(host);
     host.graph().drawgraphframe(state.curveNumber, outputFileName);
     host.setStartCaption("Running");
     host.repaintStartButton();
@@ -176,8 +196,7 @@ void calcinternal(RunHost& host) {
         stepFraction = stepFraction * 0.1; // a finer step for very low resistance
     }
     if (frequencies.endExponent <= frequencies.startExponent) {
-        host.showMessage(endFrequencyMessage);
-        closeStoppedReport(host, report);
+        stopForFrequencies(host, report);
         return;
     }
     if (!sweepBank(host, report, frequencies, stepFraction)) {
@@ -195,20 +214,31 @@ void calcfromfile(RunHost& host) {
     host.showResultLabels();
 
     const std::string inputFileName = host.fieldText(Field::Text7);
-    if (inputFileName.empty()) {
+    if (isBlankName(inputFileName)) {
         host.showMessage("Must enter an input filename");
         return;
     }
     const std::string outputFileName = host.fieldText(Field::Text8);
-    if (outputFileName.empty()) {
+    if (isBlankName(outputFileName)) {
         host.showMessage("Must enter an output filename");
         return;
     }
+    // The name is written into the report's header.
+    if (holdsControlCharacter(inputFileName)) {
+        host.showMessage("Cannot open input file \"" + printableName(inputFileName) +
+                         "\": the name holds a control character");
+        return;
+    }
     // Writing the report over the list it is read from would destroy the list.
-    std::error_code sameError;
-    if (std::filesystem::equivalent(inputFileName, outputFileName, sameError)) {
-        host.showMessage("The output file \"" + outputFileName +
+    if (sameFile(inputFileName, outputFileName)) {
+        host.showMessage("The output file \"" + printableName(outputFileName) +
                          "\" is the input file; choose another output filename");
+        return;
+    }
+    // A report name that cannot be written stops the run before the list is
+    // read into the window.
+    if (std::string refused = checkOutputTarget(outputFileName, "report file"); !refused.empty()) {
+        host.showMessage(refused);
         return;
     }
     // The target is checked here, before anything changes, so that a number it
@@ -229,20 +259,24 @@ void calcfromfile(RunHost& host) {
         host.setStartCaption("Start");
         return;
     }
-    if (!readListComments(input.file, runComments)) {
+    const bool foundStartData = readListComments(*input.file, runComments);
+    if (!input.file->problem().empty()) {
+        host.showMessage(
+            listFileError(inputFileName, input.file->problemLine(), input.file->problem()));
+        host.setStartCaption("Start");
+        return;
+    }
+    if (!foundStartData) {
         host.showMessage("Did not find a 'startdata' line!");
         host.setStartCaption("Start");
         return;
     }
     // The entries are checked before the comments box changes, so a refused
     // list leaves the window as it was.
-    ListEntries entries = readListEntries(input.file, state.bank);
+    ListEntries entries = readListEntries(*input.file, state.bank);
+    input.file.reset(); // closed before the report is written
     if (!entries.error.empty()) {
-        std::string where = "Error in input file \"" + inputFileName + "\"";
-        if (entries.errorLine > 0) {
-            where += ", line " + std::to_string(entries.errorLine);
-        }
-        host.showMessage(where + ": " + entries.error);
+        host.showMessage(listFileError(inputFileName, entries.errorLine, entries.error));
         host.setStartCaption("Start");
         return;
     }
@@ -264,17 +298,14 @@ void calcfromfile(RunHost& host) {
         {inputFileName, outputFileName, state.valueCount, entries.totalCapacitanceMicrofarads},
         state.bank));
 
-    if (host.runsCanBeStopped()) {
-        host.graph().keepCopy();
-    }
+    keepGraphCopy(host);
     host.graph().drawgraphframe(state.curveNumber, outputFileName);
     host.setStartCaption("Running");
     host.repaintStartButton();
 
     const FrequencySelection frequencies = host.selectedFrequencies();
     if (frequencies.endExponent <= frequencies.startExponent) {
-        host.showMessage(endFrequencyMessage);
-        closeStoppedReport(host, report);
+        stopForFrequencies(host, report);
         return;
     }
     if (!sweepBank(host, report, frequencies, frequencies.stepFraction)) {
@@ -291,6 +322,11 @@ void finishRun(RunHost& host, ReportFile& report, const std::string& comments) {
     report.write(reportEndStamp(localTimeNow()));
     std::string error = report.close();
     if (!error.empty()) {
+        // Without its report the run has not completed: the graph goes back,
+        // and the next run draws in this run's colour and legend row.
+        putGraphBack(host);
+        host.setStartCaption("Start");
+        host.repaintMainWindow();
         host.showMessage(error);
         return;
     }

@@ -36,9 +36,13 @@ void CanvasGraphOutput::keepCopy() {
     canvases_.graph.saveInto(savedGraph_);
     canvases_.legend.saveInto(savedLegend_);
     savedFrame_ = canvases_.frame;
+    copyKept_ = true;
 }
 
 void CanvasGraphOutput::restoreCopy() {
+    if (!copyKept_) {
+        return;
+    }
     canvases_.graph.restore(savedGraph_);
     canvases_.legend.restore(savedLegend_);
     canvases_.frame = savedFrame_;

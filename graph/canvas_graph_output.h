@@ -25,6 +25,7 @@ class CanvasGraphOutput : public GraphOutput {
     Canvas::Saved savedGraph_;
     Canvas::Saved savedLegend_;
     GraphFrame savedFrame_;
+    bool copyKept_ = false; // restoreCopy needs a copy to put back
 };
 
 } // namespace bypass

@@ -67,7 +67,6 @@ class Form1 : public QMainWindow, public RunHost {
     // Keeps the windows painted during a long sweep, shows its progress once
     // it has run for a while, and stops it when Escape is pressed.
     bool keepRunning(std::int64_t pointsDone, std::int64_t pointsTotal) override;
-    bool runsCanBeStopped() override { return true; }
 
     // How long a run goes before its progress bar appears (tests shorten it).
     void setProgressDelay(int milliseconds) { progressDelayMs_ = milliseconds; }

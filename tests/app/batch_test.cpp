@@ -1,7 +1,10 @@
 #include "run_fixture.h"
 
+#include "child_process.h"
 #include "runs.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -85,11 +88,19 @@ TEST_F(BatchProgram, ListRunWithTarget) {
 }
 
 TEST_F(BatchProgram, RefusedRunExitsOneAndLeavesNoFile) {
-    BatchResult batch = run("--output " + path("r.txt") + " --values 1 --caps 1 --resistance 1");
+    BatchResult batch = run("--output " + path("r.txt") + " --values 1 --caps 1 --resistance 1" +
+                            " --graph " + path("g.png") + " --legend " + path("l.png"));
     EXPECT_EQ(batch.exitCode, 1);
     EXPECT_EQ(batch.err, "Number of values must be 2 or more\n");
     EXPECT_EQ(batch.out, "");
-    EXPECT_FALSE(std::filesystem::exists(path("r.txt")));
+    EXPECT_TRUE(filesInFolder().empty()) << "no report and no pictures, hidden files included";
+
+    // The frequency check comes after the report was started: still nothing.
+    batch = run("--output " + path("r.txt") + " --values 3 --caps 1 --resistance 1 --start 8" +
+                " --end 7 --graph " + path("g.png"));
+    EXPECT_EQ(batch.exitCode, 1);
+    EXPECT_EQ(batch.err, "End frequency must be greater than start frequency\n");
+    EXPECT_TRUE(filesInFolder().empty());
 
     batch = run("--output " + path("r.txt") + " --list " + path("absent.txt"));
     EXPECT_EQ(batch.exitCode, 1);
@@ -110,6 +121,129 @@ TEST_F(BatchProgram, UsageErrorsExitTwo) {
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_NE(help.out.find("--resistance"), std::string::npos);
 }
+
+// Names that would make one output destroy another file of the run, or that
+// cannot be written at all: refused before the run, with nothing written.
+struct ClashCase {
+    const char* name;
+    const char* arguments; // DIR stands for the test's folder
+    const char* message;   // a part of the message
+};
+
+class BatchFileNames : public BatchProgram, public testing::WithParamInterface<ClashCase> {};
+
+TEST_P(BatchFileNames, AreRefusedBeforeAnythingIsWritten) {
+    const std::string listText = "startdata\n4,0.1,1.5,0.05\n";
+    const std::string list = write("caps.txt", listText);
+    write("report.txt", "earlier report");
+    std::filesystem::create_symlink("caps.txt", folder / "link.txt");
+    std::filesystem::create_hard_link(folder / "caps.txt", folder / "hard.txt");
+    std::filesystem::create_directory(folder / "sub");
+    ::mkfifo(path("fifo").c_str(), 0600);
+    const std::vector<std::string> before = filesInFolder();
+
+    auto withFolder = [&](std::string text) {
+        for (size_t at; (at = text.find("DIR")) != std::string::npos;) {
+            text.replace(at, 3, folder.string());
+        }
+        return text;
+    };
+    BatchResult batch = run(withFolder(GetParam().arguments));
+    EXPECT_EQ(batch.exitCode, 1) << batch.err;
+    EXPECT_NE(batch.err.find(withFolder(GetParam().message)), std::string::npos) << batch.err;
+    EXPECT_EQ(batch.out, "") << "refused before the sweep";
+    EXPECT_EQ(filesInFolder(), before);
+    EXPECT_EQ(read(list), listText);
+    EXPECT_EQ(read(path("report.txt")), "earlier report");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, BatchFileNames,
+    testing::Values(
+        ClashCase{"GraphIsTheList", "--output DIR/r.txt --list DIR/caps.txt --graph DIR/caps.txt",
+                  "--graph \"DIR/caps.txt\" and --list \"DIR/caps.txt\" name the same file"},
+        ClashCase{"LegendIsTheListThroughALink",
+                  "--output DIR/r.txt --list DIR/caps.txt --legend DIR/link.txt",
+                  "name the same file"},
+        ClashCase{"GraphIsTheListThroughAHardLink",
+                  "--output DIR/r.txt --list DIR/caps.txt --graph DIR/hard.txt",
+                  "name the same file"},
+        ClashCase{"GraphIsTheReport",
+                  "--output DIR/report.txt --values 3 --caps 1 --resistance 1 --graph "
+                  "DIR/sub/../report.txt",
+                  "name the same file"},
+        ClashCase{"LegendIsTheNewGraph",
+                  "--output DIR/r.txt --values 3 --caps 1 --resistance 1 --graph DIR/g.png "
+                  "--legend DIR/./g.png",
+                  "--graph \"DIR/g.png\" and --legend \"DIR/./g.png\" name the same file"},
+        ClashCase{"ReportIsTheListThroughALink", "--output DIR/link.txt --list DIR/caps.txt",
+                  "name the same file"},
+        ClashCase{"GraphIsAFifo",
+                  "--output DIR/r.txt --values 3 --caps 1 --resistance 1 --graph DIR/fifo",
+                  "Cannot create picture \"DIR/fifo\": it is a FIFO, not a regular file"},
+        ClashCase{"LegendIsAFolder",
+                  "--output DIR/r.txt --values 3 --caps 1 --resistance 1 --legend DIR/sub",
+                  "Cannot create picture \"DIR/sub\": it is a directory"},
+        ClashCase{"ReportIsAFifo", "--output DIR/fifo --values 3 --caps 1 --resistance 1",
+                  "Cannot create report file \"DIR/fifo\": it is a FIFO, not a regular file"},
+        ClashCase{"ListIsAFifo", "--output DIR/r.txt --list DIR/fifo",
+                  "Cannot open input file \"DIR/fifo\": it is a FIFO, not a regular file"}),
+    [](const testing::TestParamInfo<ClashCase>& info) { return info.param.name; });
+
+// Writes through a symbolic link replace the file it points to; the link stays.
+TEST_F(BatchProgram, PicturesAreWrittenThroughLinksOnlyWhenTheRunCompletes) {
+    write("old.png", "earlier picture");
+    std::filesystem::create_symlink("old.png", folder / "graph.png");
+    BatchResult batch = run("--output " + path("r.txt") +
+                            " --values 2 --caps 1 --resistance 0.01 --graph " + path("graph.png"));
+    ASSERT_EQ(batch.exitCode, 0) << batch.err;
+    EXPECT_TRUE(std::filesystem::is_symlink(folder / "graph.png"));
+    EXPECT_FALSE(QImage(QString::fromStdString(path("old.png"))).isNull());
+    EXPECT_EQ(filesInFolder(), (std::vector<std::string>{"graph.png", "old.png", "r.txt"}));
+}
+
+// A run ended by a signal while it sweeps leaves the earlier report as it was
+// and no temporary file, and the program dies of that signal.
+class BatchSignals : public BatchProgram, public testing::WithParamInterface<int> {};
+
+TEST_P(BatchSignals, LeaveTheEarlierReportAndNoTemporary) {
+    const int signalNumber = GetParam();
+    if (signalNumber == SIGKILL) {
+        const int probe = ::open(folder.c_str(), O_TMPFILE | O_WRONLY, 0600);
+        if (probe < 0) {
+            GTEST_SKIP() << "without O_TMPFILE in " << folder
+                         << " a temporary cannot outlast SIGKILL unnamed";
+        }
+        ::close(probe);
+    }
+    write("report.txt", "earlier report");
+    // A long run: five decades at the finest step over 500 values.
+    ChildProcess batch({BATCH_PROGRAM, "--output", path("report.txt"), "--values", "500", "--caps",
+                        "1", "--resistance", "0.01", "--start", "5", "--end", "10", "--step",
+                        "0.001", "--graph", path("graph.png")});
+    ASSERT_TRUE(batch.started());
+    // The first turning point is printed once the report is being written.
+    ASSERT_NE(batch.waitForLine("Found a", std::chrono::seconds(120)), "");
+    const int status = batch.endWith(signalNumber);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the run ended before the signal";
+    EXPECT_EQ(WTERMSIG(status), signalNumber);
+    EXPECT_EQ(read(path("report.txt")), "earlier report");
+    EXPECT_EQ(filesInFolder(), std::vector<std::string>{"report.txt"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, BatchSignals, testing::Values(SIGTERM, SIGINT, SIGHUP, SIGKILL),
+                         [](const testing::TestParamInfo<int>& info) {
+                             switch (info.param) {
+                             case SIGTERM:
+                                 return "Term";
+                             case SIGINT:
+                                 return "Int";
+                             case SIGHUP:
+                                 return "Hup";
+                             default:
+                                 return "Kill";
+                             }
+                         });
 
 } // namespace
 } // namespace bypass

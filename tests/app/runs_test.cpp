@@ -4,9 +4,16 @@
 #include "graph_drawing.h"
 #include "runs.h"
 
+#include "output_file.h"
+
 #include <QColor>
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
 #include <cmath>
+#include <functional>
 
 namespace bypass {
 namespace {
@@ -122,8 +129,11 @@ TEST_F(InternalRun, CompletesWithReportResultLineAndGraph) {
     EXPECT_EQ(lines(read(path("report.txt")))[7], "R (Ohms)                      =  .1 ");
 }
 
-TEST_F(InternalRun, EndFrequencyStopKeepsTheOpeningOnly) {
+TEST_F(InternalRun, EndFrequencyStopWritesNothingAndLeavesTheGraphAsItWas) {
     internalInputs("3", "1", "0.01");
+    write("report.txt", "earlier report");
+    const QImage graphBefore = host.canvases->graph.image().copy();
+    const QImage legendBefore = host.canvases->legend.image().copy();
     host.frequencies = {8, 8, 0.0001};
     startRun(host);
     EXPECT_EQ(host.messages,
@@ -131,13 +141,12 @@ TEST_F(InternalRun, EndFrequencyStopKeepsTheOpeningOnly) {
     EXPECT_EQ(host.startCaption, "Running");
     EXPECT_EQ(host.state->curveNumber, 1);
     EXPECT_FALSE(host.graphShown);
-    std::vector<std::string> report = lines(read(path("report.txt")));
-    EXPECT_EQ(report.back(),
-              "Frequency (MHz)             Impedance     Turn          PhaseAngle(Deg)");
+    EXPECT_EQ(read(path("report.txt")), "earlier report");
     EXPECT_EQ(filesInFolder(), std::vector<std::string>{"report.txt"});
-    // The frame and this run's legend row are on the hidden canvases.
-    EXPECT_EQ(host.canvases->graph.image().pixelColor(Canvas::pixelX(1000), Canvas::pixelY(3000)),
-              QColor(0, 0, 0));
+    // No frame and no legend row of the refused run stay behind for the next
+    // run to draw over.
+    EXPECT_TRUE(host.canvases->graph.image() == graphBefore);
+    EXPECT_TRUE(host.canvases->legend.image() == legendBefore);
 }
 
 TEST_F(InternalRun, VeryLowResistanceRefinesTheStep) {
@@ -200,6 +209,162 @@ TEST_F(InternalRun, StoppedRunLeavesEverythingAsItWas) {
     startRun(host);
     EXPECT_EQ(host.state->curveNumber, 3);
     EXPECT_TRUE(curveNear(*host.canvases, 5.0329e6, 0.2, QColor(255, 0, 0)));
+}
+
+TEST_F(InternalRun, AReportThatCannotBeWrittenAtTheEndLeavesTheGraphAsItWas) {
+    internalInputs("2", "1", "0.01");
+    startRun(host); // a first curve, in black
+    ASSERT_EQ(host.state->curveNumber, 2);
+    const QImage graphBefore = host.canvases->graph.image().copy();
+    const QImage legendBefore = host.canvases->legend.image().copy();
+    host.graphShown = false;
+
+    // The report's folder goes away during the sweep, so the report cannot be
+    // put in place when the run ends.
+    std::filesystem::create_directory(folder / "out");
+    host.setFieldText(Field::Text8, path("out/report.txt"));
+    host.setFieldText(Field::Text4, "0.2");
+    host.onProgress = [&](std::int64_t, std::int64_t) {
+        std::filesystem::remove_all(folder / "out");
+        return true;
+    };
+    host.captions.clear();
+    startRun(host);
+    EXPECT_EQ(host.messages,
+              std::vector<std::string>{"Cannot write report file \"" + path("out/report.txt") +
+                                       "\": No such file or directory"});
+    EXPECT_EQ(host.state->curveNumber, 2);
+    EXPECT_EQ(host.startCaption, "Start");
+    EXPECT_FALSE(host.graphShown);
+    EXPECT_EQ(host.beeps, 2) << "only the first run beeped";
+    EXPECT_TRUE(host.canvases->graph.image() == graphBefore) << "no half-drawn curve";
+    EXPECT_TRUE(host.canvases->legend.image() == legendBefore) << "no legend row";
+
+    // The next run takes the colour and legend row the failed one had.
+    host.onProgress = nullptr;
+    host.messages.clear();
+    host.setFieldText(Field::Text8, path("report.txt"));
+    startRun(host);
+    EXPECT_TRUE(host.messages.empty());
+    EXPECT_EQ(host.state->curveNumber, 3);
+    EXPECT_TRUE(curveNear(*host.canvases, 5.0329e6, 0.2, QColor(255, 0, 0)));
+}
+
+TEST_F(InternalRun, TheLongestNameTheFileSystemTakesIsAReportName) {
+    internalInputs("2", "1", "0.01");
+    const std::string longest(255, 'r');
+    write(longest, "earlier report");
+    host.setFieldText(Field::Text8, path(longest));
+    startRun(host);
+    ASSERT_TRUE(host.messages.empty()) << host.messages[0];
+    EXPECT_EQ(lines(read(path(longest)))[7], "R (Ohms)                      =  .01 ");
+    EXPECT_EQ(filesInFolder(), std::vector<std::string>{longest});
+}
+
+// A report name that cannot be written is refused before the report is
+// started: nothing is created, changed or removed, and nothing is drawn.
+struct ReportNameCase {
+    const char* name;
+    std::function<std::string(RunFixture& fixture, const std::filesystem::path& folder)> make;
+    // The whole message; "%s" stands for the name as the message shows it.
+    const char* message;
+    bool needsRoot = false;
+};
+
+class ReportNames : public RunFixture, public testing::WithParamInterface<ReportNameCase> {};
+
+std::string fillIn(const char* message, const std::string& name) {
+    std::string text = message;
+    const size_t at = text.find("%s");
+    return at == std::string::npos ? text : text.replace(at, 2, printableName(name));
+}
+
+TEST_P(ReportNames, AreRefusedBeforeAnythingIsWrittenOrDrawn) {
+    const ReportNameCase& c = GetParam();
+    if (c.needsRoot && ::geteuid() != 0) {
+        GTEST_SKIP() << "making a device node needs root";
+    }
+    const std::string list = write("caps.txt", "startdata\n1,1,1,1\n");
+    const std::string name = c.make(*this, folder);
+    const std::vector<std::string> before = filesInFolder();
+    const QImage graphBefore = host.canvases->graph.image().copy();
+    for (RunMode mode : {RunMode::InternalBank, RunMode::ListFile}) {
+        SCOPED_TRACE(mode == RunMode::InternalBank ? "internal run" : "list run");
+        host.messages.clear();
+        host.mode = mode;
+        internalInputs("2", "1", "0.01");
+        host.setFieldText(Field::Text7, list);
+        host.setFieldText(Field::Text9, "typed");
+        host.setFieldText(Field::Text8, name);
+        startRun(host);
+        EXPECT_EQ(host.messages, std::vector<std::string>{fillIn(c.message, name)});
+        EXPECT_EQ(filesInFolder(), before);
+        EXPECT_EQ(read(list), "startdata\n1,1,1,1\n");
+        EXPECT_EQ(host.fieldText(Field::Text9), "typed") << "the list was not read";
+        EXPECT_EQ(host.state->curveNumber, 1);
+        EXPECT_FALSE(host.graphShown);
+        EXPECT_TRUE(host.canvases->graph.image() == graphBefore);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ReportNames,
+    testing::Values(
+        ReportNameCase{"Blanks", [](RunFixture&, const std::filesystem::path&) { return "   "; },
+                       "Must enter an output filename"},
+        ReportNameCase{
+            "BlankNameInAFolder",
+            [](RunFixture&, const std::filesystem::path& f) { return (f / "  ").string(); },
+            "Cannot create report file \"%s\": the name is empty"},
+        ReportNameCase{"Newline",
+                       [](RunFixture&, const std::filesystem::path& f) {
+                           return (f / "report\nFAKE LINE.txt").string();
+                       },
+                       "Cannot create report file \"%s\": the name holds a control character"},
+        ReportNameCase{"Directory",
+                       [](RunFixture&, const std::filesystem::path& f) {
+                           std::filesystem::create_directory(f / "d");
+                           return (f / "d").string();
+                       },
+                       "Cannot create report file \"%s\": it is a directory, not a regular file"},
+        ReportNameCase{"Fifo",
+                       [](RunFixture&, const std::filesystem::path& f) {
+                           ::mkfifo((f / "fifo").c_str(), 0600);
+                           return (f / "fifo").string();
+                       },
+                       "Cannot create report file \"%s\": it is a FIFO, not a regular file"},
+        ReportNameCase{"CharacterDevice",
+                       [](RunFixture&, const std::filesystem::path& f) {
+                           ::mknod((f / "null").c_str(), S_IFCHR | 0666, makedev(1, 3));
+                           return (f / "null").string();
+                       },
+                       "Cannot create report file \"%s\": it is a character device, not a "
+                       "regular file",
+                       true},
+        ReportNameCase{"LinkToNothing",
+                       [](RunFixture&, const std::filesystem::path& f) {
+                           std::filesystem::create_symlink(f / "nowhere", f / "link.txt");
+                           return (f / "link.txt").string();
+                       },
+                       "Cannot create report file \"%s\": it is a symbolic link to a file that "
+                       "does not exist"},
+        ReportNameCase{"NameTooLong",
+                       [](RunFixture&, const std::filesystem::path& f) {
+                           return (f / std::string(256, 'r')).string();
+                       },
+                       "Cannot create report file \"%s\": File name too long"}),
+    [](const testing::TestParamInfo<ReportNameCase>& info) { return info.param.name; });
+
+TEST_F(InternalRun, ALinkedReportStaysALinkAndItsFileIsReplaced) {
+    internalInputs("2", "1", "0.01");
+    std::filesystem::create_directory(folder / "reports");
+    write("reports/r.txt", "earlier report");
+    std::filesystem::create_symlink("reports/r.txt", folder / "latest.txt");
+    host.setFieldText(Field::Text8, path("latest.txt"));
+    startRun(host);
+    ASSERT_TRUE(host.messages.empty()) << host.messages[0];
+    EXPECT_TRUE(std::filesystem::is_symlink(folder / "latest.txt"));
+    EXPECT_EQ(lines(read(path("reports/r.txt")))[7], "R (Ohms)                      =  .01 ");
 }
 
 const char* const exampleList = "Decoupling for U7\r\n"
@@ -320,7 +485,7 @@ TEST_P(FileChecks, RefusedBeforeAnyReportIsWritten) {
     std::string input = c.input;
     if (input == "list") {
         input = write("caps.txt", c.contents);
-    } else if (!input.empty()) {
+    } else if (!isBlankName(input)) {
         input = path(input);
     }
     host.setFieldText(Field::Text7, input);
@@ -347,6 +512,12 @@ INSTANTIATE_TEST_SUITE_P(
                       "Did not find a 'startdata' line!", "Start"},
         FileCheckCase{"MissingFile", "absent.txt", "", true, "Cannot open input file", "Start"},
         FileCheckCase{"ShortLine", "list", "c\nstartdata\n1,1,1,1\n1,1\n", true,
+                      "Error in input file", "Start"},
+        FileCheckCase{"BlankInputName", "  ", "", true, "Must enter an input filename", "Start"},
+        FileCheckCase{"InputNameWithNewline", "caps\nFAKE", "", true, "Cannot open input file \"",
+                      "Start"},
+        FileCheckCase{"InputIsAFolder", ".", "", true, "Cannot open input file", "Start"},
+        FileCheckCase{"CapacitanceVanishes", "list", "startdata\n1,1e-320,1,1\n", true,
                       "Error in input file", "Start"}),
     [](const testing::TestParamInfo<FileCheckCase>& info) { return info.param.name; });
 
@@ -369,8 +540,9 @@ TEST_F(FileRun, MissingFileMessageHasThePathAndTheReason) {
 
 TEST_F(FileRun, ReportNamingTheListFileIsRefused) {
     std::filesystem::create_symlink(path("caps.txt"), path("link.txt"));
-    for (const std::string& output :
-         {path("caps.txt"), (folder / "." / "caps.txt").string(), path("link.txt")}) {
+    std::filesystem::create_hard_link(path("caps.txt"), path("hard.txt"));
+    for (const std::string& output : {path("caps.txt"), (folder / "." / "caps.txt").string(),
+                                      path("link.txt"), path("hard.txt")}) {
         host.messages.clear();
         host.setFieldText(Field::Text8, output);
         startRun(host);
@@ -389,7 +561,7 @@ TEST_F(FileRun, EndFrequencyStopAfterTheWindowWasUpdated) {
     EXPECT_EQ(host.startCaption, "Running");
     EXPECT_EQ(host.fieldText(Field::Text4), " 3");
     EXPECT_EQ(host.fieldText(Field::Text9), "Decoupling for U7\r\nrev B\r\n");
-    EXPECT_EQ(lines(read(path("report.txt"))).back().substr(0, 15), "Frequency (MHz)");
+    EXPECT_EQ(filesInFolder(), std::vector<std::string>{"caps.txt"}) << "no report";
     EXPECT_EQ(host.state->curveNumber, 1);
 }
 

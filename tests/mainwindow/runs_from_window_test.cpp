@@ -270,5 +270,34 @@ TEST_F(RunFromWindowTest, LongRunShowsItsProgressHoldsInputBackAndStopsOnEscape)
     EXPECT_EQ(beeps, 0);
 }
 
+TEST_F(RunFromWindowTest, AReportThatCannotBeWrittenLeavesTheGraphAsItWas) {
+    typeInternalInputs("first.txt");
+    start();
+    ASSERT_EQ(form->runState().curveNumber, 2);
+    clickGraphButton("Run Another");
+    const QImage graphBefore = form->graphCanvases().graph.image().copy();
+    const QImage legendBefore = form->graphCanvases().legend.image().copy();
+
+    // A run long enough for the event loop to turn while it sweeps; its
+    // report's folder goes away meanwhile, so the report cannot be put in place.
+    clearAndType("Text1", "500");
+    click("Option11");
+    click("Option12");
+    std::filesystem::create_directory(folder / "out");
+    const std::string report = path("out/report.txt");
+    clearAndType("Text8", QString::fromStdString(report));
+    QTimer::singleShot(0, form.get(), [&] { std::filesystem::remove_all(folder / "out"); });
+    start();
+
+    EXPECT_EQ(messages, std::vector<std::string>{"Cannot write report file \"" + report +
+                                                 "\": No such file or directory"});
+    expectEnteringSettings();
+    EXPECT_EQ(form->runState().curveNumber, 2);
+    EXPECT_EQ(control<QPushButton>("Command1")->text(), "Start");
+    EXPECT_EQ(beeps, 2) << "only the first run completed";
+    EXPECT_TRUE(form->graphCanvases().graph.image() == graphBefore) << "no half-drawn curve";
+    EXPECT_TRUE(form->graphCanvases().legend.image() == legendBefore) << "no legend row";
+}
+
 } // namespace
 } // namespace bypass
