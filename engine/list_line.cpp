@@ -208,7 +208,7 @@ ListAppendPlan planListAppend(std::string_view existingText,
     }
 
     // The list must still read, with the new lines, before anything is written.
-    ListFileLines file = listFileFromText(applyListAppend(existingText, plan));
+    ListFileReader file = listFileFromText(applyListAppend(existingText, plan));
     std::string comments;
     auto bank = std::make_unique<CapacitorBank>();
     readListComments(file, comments);

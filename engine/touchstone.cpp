@@ -833,8 +833,9 @@ std::string writeImpedanceTouchstone(std::span<const ImpedancePoint> points,
     data.frequencies.reserve(points.size());
     data.values.reserve(points.size());
     for (const ImpedancePoint& point : points) {
-        data.frequencies.push_back(point.frequency);
-        data.values.push_back(point.impedance); // normalised to 1 ohm: ohms as they are
+        data.frequencies.push_back(point.frequencyHz);
+        // normalised to 1 ohm: ohms as they are
+        data.values.emplace_back(point.impedance.realOhms, point.impedance.imaginaryOhms);
     }
     return writeTouchstone(data, headerTexts, sink);
 }

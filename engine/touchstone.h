@@ -8,6 +8,8 @@
 // a missing field takes its Touchstone default (GHZ S MA R 50).
 #pragma once
 
+#include "impedance_export.h"
+
 #include <complex>
 #include <cstddef>
 #include <functional>
@@ -94,11 +96,6 @@ using TextSink = std::function<void(std::string_view)>;
 // in DB format); the sink is not called then.
 std::string writeTouchstone(const TouchstoneData& data, const std::vector<std::string>& headerTexts,
                             const TextSink& sink);
-
-struct ImpedancePoint {
-    double frequency = 0;               // hertz
-    std::complex<double> impedance = 0; // ohms
-};
 
 // A one-port impedance file, "# HZ Z RI R 1", so the values are in ohms.
 std::string writeImpedanceTouchstone(std::span<const ImpedancePoint> points,

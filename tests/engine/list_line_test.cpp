@@ -17,7 +17,7 @@ struct ReadBack {
 
 ReadBack readList(std::string_view text) {
     ReadBack read;
-    ListFileLines file = listFileFromText(text);
+    ListFileReader file = listFileFromText(text);
     std::string comments;
     EXPECT_TRUE(readListComments(file, comments));
     read.entries = readListEntries(file, *read.bank);

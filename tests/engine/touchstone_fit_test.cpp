@@ -140,7 +140,7 @@ TEST(TouchstonePart, FileGivesAListLineTheListReaderReadsBack) {
     const std::string list = "Bank for U3\r\nstartdata\r\n2, 0.1, 0.5, 0.02\r\n";
     ListAppendPlan plan = planListAppend(list, {part.listLine});
     ASSERT_EQ(plan.error, "");
-    ListFileLines file = listFileFromText(applyListAppend(list, plan));
+    ListFileReader file = listFileFromText(applyListAppend(list, plan));
     std::string comments;
     ASSERT_TRUE(readListComments(file, comments));
     auto bank = std::make_unique<CapacitorBank>();

@@ -251,9 +251,9 @@ TEST(TouchstoneFile, ReadsOnlyRegularFiles) {
 
 TEST(TouchstoneWriter, ImpedanceFileHasItsOptionLineHeaderAndFifteenDigits) {
     const ImpedancePoint points[] = {
-        {100000, {0.1, -1.0 / 3}},
-        {1234567.875, {2e-5, 15.915494309189535}},
-        {1e10, {-0.0, 1e20}},
+        {100000, {0.1, -1.0 / 3, 0, 0}, {}},
+        {1234567.875, {2e-5, 15.915494309189535, 0, 0}, {}},
+        {1e10, {-0.0, 1e20, 0, 0}, {}},
     };
     const std::vector<std::string> header = {"bypasscalc 0.1",
                                              "list file: bank.txt\r\nsecond line\n",
@@ -289,7 +289,7 @@ TEST(TouchstoneWriter, DecimalPointIsAPointWhateverTheLocale) {
             break;
         }
     }
-    const ImpedancePoint points[] = {{1.5, {0.25, -0.125}}};
+    const ImpedancePoint points[] = {{1.5, {0.25, -0.125, 0, 0}, {}}};
     std::string text;
     writeImpedanceTouchstone(points, {}, [&](std::string_view piece) { text += piece; });
     std::setlocale(LC_ALL, previousC.c_str());
