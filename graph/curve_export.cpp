@@ -1,0 +1,105 @@
+#include "curve_export.h"
+
+#include "number_text.h"
+
+#include <cctype>
+
+namespace bypass {
+
+namespace {
+
+bool endsWithNoCase(std::string_view text, std::string_view ending) {
+    if (text.size() < ending.size()) {
+        return false;
+    }
+    const std::string_view tail = text.substr(text.size() - ending.size());
+    for (size_t i = 0; i < ending.size(); ++i) {
+        if (std::tolower(static_cast<unsigned char>(tail[i])) != ending[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string numberText(double value) {
+    return shortestNumberText(value);
+}
+
+} // namespace
+
+std::optional<CurveExportFormat> curveExportFormat(std::string_view fileName) {
+    if (endsWithNoCase(fileName, ".csv")) {
+        return CurveExportFormat::Csv;
+    }
+    if (endsWithNoCase(fileName, ".s1p")) {
+        return CurveExportFormat::Touchstone;
+    }
+    return std::nullopt;
+}
+
+CurveExportBytes curveExportBytes(const DrawnCurve& curve, std::string_view fileName,
+                                  std::string_view dateText, int pointsPerDecade) {
+    const std::optional<CurveExportFormat> format = curveExportFormat(fileName);
+    if (!format) {
+        return {"", "The curve is saved as CSV (a name ending in .csv) or as Touchstone (.s1p), "
+                    "not as \"" +
+                        std::string(fileName) + "\""};
+    }
+    const ImpedanceCurve impedance = impedanceCurve(curve.bank, curve.valueCount, curve.range,
+                                                    curve.turningPoints, pointsPerDecade);
+    if (!impedance.error.empty()) {
+        return {"", impedance.error};
+    }
+    if (*format == CurveExportFormat::Csv) {
+        return {impedanceCsv(impedance.points), ""};
+    }
+    return touchstoneImpedanceText(impedance.points,
+                                   curveExportHeader(curve, dateText, pointsPerDecade));
+}
+
+std::vector<std::string> curveExportHeader(const DrawnCurve& curve, std::string_view dateText,
+                                           int pointsPerDecade) {
+    const RunInputs& inputs = curve.inputs;
+    std::vector<std::string> header;
+    header.push_back("Bypass capacitor bank impedance, bypasscalc" +
+                     (inputs.programVersion.empty() ? "" : " " + inputs.programVersion));
+    header.push_back("Written " + std::string(dateText));
+    if (inputs.mode == RunMode::InternalBank) {
+        header.push_back("Internal bank: " + numberText(inputs.requestedValueCount) +
+                         " capacitor values, " + numberText(inputs.capsPerValue) +
+                         " capacitors of each value, R = " + numberText(inputs.resistanceOhms) +
+                         " ohm");
+    } else {
+        header.push_back("Capacitor list file: " + inputs.listFileName);
+    }
+    header.push_back("Report file: " + inputs.reportFileName);
+    header.push_back("From 10^" + std::to_string(curve.range.startExponent) + " to 10^" +
+                     std::to_string(curve.range.endExponent) + " Hz, " +
+                     std::to_string(pointsPerDecade) +
+                     " points per decade and every turning point's frequency");
+    if (!inputs.comments.empty()) {
+        header.push_back("Comments:");
+        header.push_back(inputs.comments);
+    }
+    header.push_back("Frequency in Hz; Z in ohms, real and imaginary parts");
+    return header;
+}
+
+CurveExportBytes touchstoneImpedanceText(const std::vector<ImpedancePoint>& points,
+                                         const std::vector<std::string>& header) {
+    // The program's Touchstone writer takes over here; until then no file
+    // is written rather than one in a format of its own.
+    (void)points;
+    (void)header;
+    return {"", "Touchstone export is not available"};
+}
+
+std::vector<std::string> curveRunFiles(const DrawnCurve& curve) {
+    std::vector<std::string> files{curve.inputs.reportFileName};
+    if (curve.inputs.mode == RunMode::ListFile) {
+        files.push_back(curve.inputs.listFileName);
+    }
+    return files;
+}
+
+} // namespace bypass
