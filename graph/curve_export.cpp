@@ -1,6 +1,7 @@
 #include "curve_export.h"
 
 #include "number_text.h"
+#include "touchstone.h"
 
 #include <cctype>
 
@@ -87,11 +88,13 @@ std::vector<std::string> curveExportHeader(const DrawnCurve& curve, std::string_
 
 CurveExportBytes touchstoneImpedanceText(const std::vector<ImpedancePoint>& points,
                                          const std::vector<std::string>& header) {
-    // The program's Touchstone writer takes over here; until then no file
-    // is written rather than one in a format of its own.
-    (void)points;
-    (void)header;
-    return {"", "Touchstone export is not available"};
+    CurveExportBytes exported;
+    exported.error = writeImpedanceTouchstone(
+        points, header, [&](std::string_view piece) { exported.bytes += piece; });
+    if (!exported.error.empty()) {
+        exported.bytes.clear();
+    }
+    return exported;
 }
 
 std::vector<std::string> curveRunFiles(const DrawnCurve& curve) {

@@ -127,11 +127,53 @@ TEST(CurveExportBytes, RefusesOtherNamesAndABankWithoutValuesWritingNothing) {
     EXPECT_NE(badPoints.error, "");
 }
 
-TEST(CurveExportBytes, TouchstoneWaitsForTheTouchstoneWriter) {
+// Read with a parser of its own, not the program's reader: comment lines, the
+// option line, then "frequency real imaginary" rows.
+TEST(CurveExportBytes, TouchstoneIsTheAnalyticImpedanceWithTheTurningPointsOwnMagnitude) {
     const DrawnCurve curve = curveOf({oneCapacitor}, 1, "run1.txt");
-    const CurveExportBytes exported = curveExportBytes(curve, "bank.s1p", "today");
-    EXPECT_EQ(exported.bytes, "");
-    EXPECT_EQ(exported.error, "Touchstone export is not available");
+    ASSERT_EQ(curve.turningPoints.size(), 1u);
+    const TurningPoint& min = curve.turningPoints[0];
+
+    const CurveExportBytes exported = curveExportBytes(curve, "bank.s1p", "2026-01-02 03:04");
+    ASSERT_EQ(exported.error, "");
+    std::istringstream lines(exported.bytes);
+    bool optionLineSeen = false;
+    int rows = 0;
+    int minRows = 0;
+    double previous = 0;
+    for (std::string line; std::getline(lines, line);) {
+        ASSERT_EQ(line.back(), '\r');
+        line.pop_back();
+        if (line.rfind("!", 0) == 0) {
+            EXPECT_FALSE(optionLineSeen) << "comment after the option line: " << line;
+            continue;
+        }
+        if (line.rfind("#", 0) == 0) {
+            EXPECT_EQ(line, "# HZ Z RI R 1");
+            optionLineSeen = true;
+            continue;
+        }
+        ASSERT_TRUE(optionLineSeen);
+        std::istringstream cells(line);
+        std::string f, re, im, extra;
+        ASSERT_TRUE(cells >> f >> re >> im) << line;
+        EXPECT_FALSE(cells >> extra) << line;
+        const double frequency = readNumber(f);
+        EXPECT_GT(frequency, previous);
+        previous = frequency;
+        const std::complex<long double> z = seriesRlcImpedance(oneCapacitor, frequency);
+        const double magnitude = static_cast<double>(std::abs(z));
+        EXPECT_NEAR(readNumber(re), static_cast<double>(z.real()), 1e-12 * magnitude) << line;
+        EXPECT_NEAR(readNumber(im), static_cast<double>(z.imag()), 1e-12 * magnitude) << line;
+        if (std::abs(frequency / (min.frequencyMHz * 1e6) - 1) < 1e-12) {
+            ++minRows;
+            EXPECT_NEAR(std::hypot(readNumber(re), readNumber(im)), min.magnitudeOhms,
+                        1e-13 * min.magnitudeOhms);
+        }
+        ++rows;
+    }
+    EXPECT_EQ(rows, 3 * 200 + 1 + 1);
+    EXPECT_EQ(minRows, 1);
 }
 
 TEST(CurveExportHeader, NamesTheProgramDateInputsRangeAndComments) {
