@@ -9,6 +9,7 @@
 #include "leading_number.h"
 #include "logo.h"
 #include "message_box.h"
+#include "option_group_focus.h"
 #include "runs.h"
 #include "window_style.h"
 #include "window_twips.h"
@@ -133,6 +134,7 @@ Form1::Form1(QWidget* parent) : QMainWindow(parent) {
     createControls(client);
     for (QGroupBox* frame : {frame4_, frame1_, frame2_, frame3_}) {
         drawBorderThroughCaption(frame);
+        keepTabStopOnSelectedOption(frame);
     }
     createMenus();
 
