@@ -30,6 +30,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QWindow>
 
 #include <initializer_list>
 #include <utility>
@@ -118,6 +119,20 @@ QString withNewlineBreaks(const std::string& text) {
 
 double fieldNumber(const QLineEdit* box) {
     return readLeadingNumber(box->text().toStdString()).value;
+}
+
+// A message box that opens while a run goes on (Help's viewer failing, say)
+// takes its input, window and widgets alike; every other window does not.
+bool belongsToModalWindow(QObject* watched) {
+    const QWidget* modal = QApplication::activeModalWidget();
+    if (modal == nullptr) {
+        return false;
+    }
+    if (const auto* window = qobject_cast<const QWindow*>(watched)) {
+        return window == modal->windowHandle();
+    }
+    const auto* widget = qobject_cast<const QWidget*>(watched);
+    return widget != nullptr && widget->window() == modal;
 }
 
 } // namespace
@@ -408,6 +423,9 @@ bool Form1::keepRunning(std::int64_t pointsDone, std::int64_t pointsTotal) {
 }
 
 bool Form1::eventFilter(QObject* watched, QEvent* event) {
+    if (belongsToModalWindow(watched)) {
+        return QMainWindow::eventFilter(watched, event); // answered while the run waits
+    }
     switch (event->type()) {
     case QEvent::KeyPress:
         if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {

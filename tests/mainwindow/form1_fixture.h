@@ -92,9 +92,13 @@ class Form1Test : public testing::Test {
                 dialogAnswers.pop_front();
                 return answer;
             });
-        previousOpener = setDesktopOpener([this](const QString& path) {
+        previousOpener = setDesktopOpener([this](const QString& path, ViewerFailed failed) {
             openedFiles.push_back(path);
-            return viewerStarts;
+            if (viewerStarts) {
+                viewerFailures.push_back(std::move(failed));
+            } else {
+                failed(QStringLiteral("no viewer"));
+            }
         });
 
         form = std::make_unique<Form1>();
@@ -162,6 +166,8 @@ class Form1Test : public testing::Test {
     std::deque<std::optional<QString>> dialogAnswers; // nullopt: the user cancels
     std::vector<QString> openedFiles;
     bool viewerStarts = true;
+    // One for each viewer started: the test calls it to have that viewer fail.
+    std::vector<ViewerFailed> viewerFailures;
     ModalWatchdog watchdog;
 
   private:
