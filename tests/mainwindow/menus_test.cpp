@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -154,6 +155,28 @@ TEST_F(MenusTest, AboutBoxIsNotModalAndOkHidesIt) {
     EXPECT_EQ(form->aboutBox(), about) << "shown again, not made anew";
     EXPECT_TRUE(about->isVisible());
 }
+
+class AboutBoxKey : public MenusTest, public testing::WithParamInterface<Qt::Key> {};
+
+TEST_P(AboutBoxKey, ClosesTheBox) {
+    menuAction("space5")->trigger();
+    About* about = form->aboutBox();
+    ASSERT_NE(about, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(about));
+    QWidget* focused = QApplication::focusWidget();
+    ASSERT_NE(focused, nullptr);
+    EXPECT_EQ(focused->window(), about);
+    QTest::keyClick(focused, GetParam());
+    EXPECT_FALSE(about->isVisible());
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_TRUE(messages.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, AboutBoxKey,
+                         testing::Values(Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape),
+                         [](const auto& info) {
+                             return QKeySequence(info.param).toString().toStdString();
+                         });
 
 TEST_F(MenusTest, HelpOpensThePageBesideTheProgramInTheDesktopsViewer) {
     menuAction("Help")->trigger();
