@@ -12,8 +12,10 @@
 #include <QFontInfo>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMenuBar>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QScrollBar>
 
 namespace bypass {
@@ -126,10 +128,28 @@ TEST_F(StartupTest, EveryControlHasItsKindCaptionPlaceAndVisibility) {
 
 TEST_F(StartupTest, WindowHasItsCaptionClientAreaAndPlace) {
     EXPECT_EQ(form->windowTitle(), "Tessaro Bypass Capacitance Impedance Calculator 3.3");
-    QWidget* client = form->centralWidget();
+    QWidget* client = control<QWidget>("client");
+    ASSERT_NE(client, nullptr);
     EXPECT_EQ(client->size(), QSize(556, 539));
     EXPECT_EQ(client->mapToGlobal(QPoint(0, 0)), QPoint(4, 95));
     EXPECT_EQ(client->palette().color(QPalette::Window), QColor(255, 255, 255));
+}
+
+TEST_F(StartupTest, WindowCannotBeMadeSmallerThanItsClientArea) {
+    const QSize designed(556, 539 + form->menuBar()->height());
+    EXPECT_EQ(form->size(), designed);
+    EXPECT_EQ(form->minimumSize(), designed);
+    form->resize(300, 200);
+    EXPECT_EQ(form->size(), designed);
+    // At its size the client area shows whole, without scroll bars.
+    auto* scroll = control<QScrollArea>("clientScroll");
+    ASSERT_NE(scroll, nullptr);
+    QCoreApplication::processEvents(); // the scroll bars settle once the window is laid out
+    EXPECT_EQ(scroll->viewport()->size(), QSize(556, 539));
+    EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible());
+    EXPECT_FALSE(scroll->verticalScrollBar()->isVisible());
+    EXPECT_TRUE(QRect(QPoint(0, 0), scroll->viewport()->size())
+                    .contains(QRect(control<QWidget>("client")->pos(), QSize(556, 539))));
 }
 
 TEST_F(StartupTest, FontsAreTheDesignedFacesOrASansSerifOfTheSameSize) {
@@ -205,7 +225,7 @@ QColor filledWith(const QWidget* widget) {
 TEST_F(StartupTest, BackgroundsAreWhiteOrTheSystemWindowColour) {
     const QColor white(255, 255, 255);
     const QColor systemWindow = QApplication::palette().color(QPalette::Base);
-    EXPECT_EQ(filledWith(form->centralWidget()), white);
+    EXPECT_EQ(filledWith(control<QWidget>("client")), white);
     EXPECT_EQ(filledWith(control<QWidget>("Check1")), white);
     EXPECT_EQ(filledWith(control<QWidget>("Label14")), white);
     EXPECT_EQ(control<QWidget>("Label14")->palette().color(QPalette::WindowText), QColor(0, 0, 0));
