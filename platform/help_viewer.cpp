@@ -45,6 +45,36 @@ const QString openerName = QStringLiteral("open");
 const QString openerName = QStringLiteral("xdg-open");
 #endif
 
+// Why the opener says it failed, from its exit code.
+QString openerFailure(int exitCode) {
+#if !defined(Q_OS_MACOS)
+    // The exit codes xdg-open documents.
+    const char* meaning = nullptr;
+    switch (exitCode) {
+    case 1:
+        meaning = "did not understand the request";
+        break;
+    case 2:
+        meaning = "could not find the file";
+        break;
+    case 3:
+        meaning = "found no program to open it";
+        break;
+    case 4:
+        meaning = "could not open it";
+        break;
+    default:
+        break;
+    }
+    if (meaning != nullptr) {
+        return QStringLiteral("\"%1\" %2 (exit code %3)")
+            .arg(openerName, QString::fromLatin1(meaning))
+            .arg(exitCode);
+    }
+#endif
+    return QStringLiteral("\"%1\" ended with exit code %2").arg(openerName).arg(exitCode);
+}
+
 // The opener hands the file to the desktop's viewer and ends, with an exit
 // code that says whether it could. It runs as a child so that its end can be
 // told, and is never waited for. Its output goes where the program's does.
@@ -68,15 +98,14 @@ void startOpener(const QString& filePath, QObject* context, ViewerFailed failed)
                                         .arg(openerName, process->errorString()));
                          }
                      });
-    QObject::connect(
-        process, &QProcess::finished, context, [failed](int exitCode, QProcess::ExitStatus status) {
-            if (status == QProcess::CrashExit) {
-                failed(QStringLiteral("\"%1\" stopped abnormally").arg(openerName));
-            } else if (exitCode != 0) {
-                failed(
-                    QStringLiteral("\"%1\" ended with exit code %2").arg(openerName).arg(exitCode));
-            }
-        });
+    QObject::connect(process, &QProcess::finished, context,
+                     [failed](int exitCode, QProcess::ExitStatus status) {
+                         if (status == QProcess::CrashExit) {
+                             failed(QStringLiteral("\"%1\" stopped abnormally").arg(openerName));
+                         } else if (exitCode != 0) {
+                             failed(openerFailure(exitCode));
+                         }
+                     });
     QObject::connect(process, &QProcess::errorOccurred, process,
                      [process](QProcess::ProcessError error) {
                          if (error == QProcess::FailedToStart) {

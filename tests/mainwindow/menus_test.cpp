@@ -249,7 +249,7 @@ INSTANTIATE_TEST_SUITE_P(
     Table, HelpWithTheDesktopsOpener,
     testing::Values(OpenerCase{"EndsWithAFailure", true,
                                "printf '%s' \"$1\" > \"$(dirname \"$0\")/asked\"; exit 3",
-                               "\"xdg-open\" ended with exit code 3"},
+                               "\"xdg-open\" found no program to open it (exit code 3)"},
                     OpenerCase{"IsNotInstalled", false, "",
                                "there is no program \"xdg-open\" to open it"}),
     [](const auto& info) { return std::string(info.param.name); });

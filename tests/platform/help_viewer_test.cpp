@@ -88,8 +88,12 @@ INSTANTIATE_TEST_SUITE_P(
     Table, HelpViewerEnding,
     testing::Values(OpenerEnding{"Succeeds", true, "/bin/sh",
                                  "touch \"$(dirname \"$0\")/done\"; exit 0", ""},
-                    OpenerEnding{"EndsWithExitCode", true, "/bin/sh", "exit 4",
-                                 "\"xdg-open\" ended with exit code 4"},
+                    OpenerEnding{"FindsNoProgram", true, "/bin/sh", "exit 3",
+                                 "\"xdg-open\" found no program to open it (exit code 3)"},
+                    OpenerEnding{"CannotOpenIt", true, "/bin/sh", "exit 4",
+                                 "\"xdg-open\" could not open it (exit code 4)"},
+                    OpenerEnding{"EndsWithAnotherExitCode", true, "/bin/sh", "exit 9",
+                                 "\"xdg-open\" ended with exit code 9"},
                     OpenerEnding{"IsKilled", true, "/bin/sh", "kill -KILL $$",
                                  "\"xdg-open\" stopped abnormally"},
                     OpenerEnding{"IsNotInstalled", false, "", "",
@@ -124,7 +128,7 @@ TEST_F(HelpViewerTest, OpenerGetsThePageAndIsNotWaitedFor) {
 
     writeFile(programs / "go", "");
     ASSERT_TRUE(waitForFailure());
-    EXPECT_EQ(failure.value_or(""), "\"xdg-open\" ended with exit code 2");
+    EXPECT_EQ(failure.value_or(""), "\"xdg-open\" could not find the file (exit code 2)");
 }
 
 TEST_F(HelpViewerTest, FailureIsNotToldOnceItsContextIsGone) {
