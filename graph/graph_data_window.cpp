@@ -28,7 +28,8 @@ GraphDataWindow::GraphDataWindow(GraphCanvases& canvases, QWidget* parent)
     const QRect client = screenRect(4530, 1650, legendCanvasWidthTwips, legendCanvasHeightTwips);
     // The canvas has a fixed size, so the window has too.
     setFixedSize(client.size());
-    move(client.topLeft());
+    // The place is the client area's; the frame goes around it.
+    setGeometry(client);
     setAutoFillBackground(true);
 
     view_ = new CanvasView(canvases_.legend, CanvasView::Shrink::Average, this);

@@ -27,7 +27,8 @@ GraphWindow::GraphWindow(GraphCanvases& canvases, GraphDataWindow& dataWindow, Q
     const QRect client = screenRect(330, 480, graphCanvasWidthTwips, graphCanvasHeightTwips);
     // The canvas has a fixed size, so the window has too.
     setFixedSize(client.size());
-    move(client.topLeft());
+    // The place is the client area's; the frame goes around it.
+    setGeometry(client);
     setAutoFillBackground(true);
 
     view_ = new CanvasView(canvases_.graph, CanvasView::Shrink::KeepInk, this);

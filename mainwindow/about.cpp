@@ -3,6 +3,7 @@
 #include "window_style.h"
 #include "window_twips.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 
@@ -33,6 +34,19 @@ About::About(QWidget* parent) : QWidget(parent, Qt::Window) {
     command1->setAutoDefault(false);
     command1->setGeometry(screenRect(1440, 3600, 1575, 375));
     connect(command1, &QPushButton::clicked, this, &QWidget::hide);
+}
+
+void About::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:  // as OK
+    case Qt::Key_Escape: // as a box's close control
+        event->accept();
+        hide();
+        return;
+    default:
+        QWidget::keyPressEvent(event);
+    }
 }
 
 } // namespace bypass

@@ -1,8 +1,10 @@
 // The about box: the program's name and version, and an OK button that hides
-// it again. It is not modal.
+// it again, as Enter and Escape do. It is not modal.
 #pragma once
 
 #include <QWidget>
+
+class QKeyEvent;
 
 namespace bypass {
 
@@ -11,6 +13,9 @@ class About : public QWidget {
 
   public:
     explicit About(QWidget* parent = nullptr);
+
+  protected:
+    void keyPressEvent(QKeyEvent* event) override;
 };
 
 } // namespace bypass

@@ -9,7 +9,9 @@
 #include "leading_number.h"
 #include "logo.h"
 #include "message_box.h"
+#include "option_group_focus.h"
 #include "runs.h"
+#include "screen_fit.h"
 #include "window_style.h"
 #include "window_twips.h"
 
@@ -29,6 +31,10 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QStyle>
+#include <QWindow>
 
 #include <initializer_list>
 #include <utility>
@@ -119,6 +125,20 @@ double fieldNumber(const QLineEdit* box) {
     return readLeadingNumber(box->text().toStdString()).value;
 }
 
+// A message box that opens while a run goes on (Help's viewer failing, say)
+// takes its input, window and widgets alike; every other window does not.
+bool belongsToModalWindow(QObject* watched) {
+    const QWidget* modal = QApplication::activeModalWidget();
+    if (modal == nullptr) {
+        return false;
+    }
+    if (const auto* window = qobject_cast<const QWindow*>(watched)) {
+        return window == modal->windowHandle();
+    }
+    const auto* widget = qobject_cast<const QWidget*>(watched);
+    return widget != nullptr && widget->window() == modal;
+}
+
 } // namespace
 
 Form1::Form1(QWidget* parent) : QMainWindow(parent) {
@@ -126,21 +146,28 @@ Form1::Form1(QWidget* parent) : QMainWindow(parent) {
     setWindowTitle(QStringLiteral("Tessaro Bypass Capacitance Impedance Calculator 3.3"));
     setFont(msSansSerif(8.25, Weight::Bold));
 
-    auto* client = new QWidget(this);
+    // The controls keep their designed places in a client area of the
+    // designed size, which scrolls where the screen is too small for it (a
+    // small screen, a large scale factor).
+    const QRect clientArea = screenRect(60, 1425, 8340, 8085);
+    auto* clientScroll = new QScrollArea(this);
+    clientScroll->setObjectName(QStringLiteral("clientScroll"));
+    clientScroll->setFrameShape(QFrame::NoFrame);
+    clientScroll->setFocusPolicy(Qt::NoFocus); // not a stop of the Tab order
+    useColours(clientScroll->viewport(), white, black);
+    auto* client = new QWidget(clientScroll);
     client->setObjectName(QStringLiteral("client"));
     useColours(client, white, black);
-    setCentralWidget(client);
+    client->setFixedSize(clientArea.size());
     createControls(client);
     for (QGroupBox* frame : {frame4_, frame1_, frame2_, frame3_}) {
         drawBorderThroughCaption(frame);
+        keepTabStopOnSelectedOption(frame);
     }
+    clientScroll->setWidget(client);
+    setCentralWidget(clientScroll);
     createMenus();
-
-    // The design places the client area, below the menu bar, on the screen.
-    const QRect clientArea = screenRect(60, 1425, 8340, 8085);
-    const int menuHeight = menuBar()->sizeHint().height();
-    setGeometry(clientArea.x(), clientArea.y() - menuHeight, clientArea.width(),
-                clientArea.height() + menuHeight);
+    placeOnScreen(clientArea);
 
     setFocusOrder();
     text1_->setFocus();
@@ -158,6 +185,25 @@ Form1::Form1(QWidget* parent) : QMainWindow(parent) {
 }
 
 Form1::~Form1() = default;
+
+// The design places the client area, below the menu bar, on the screen. The
+// window is moved or made smaller only where the screen's free area cannot
+// hold it, and cannot be made smaller than that: every control stays in view
+// or within reach of the scroll bars. The frame is not known before the window
+// is shown: a title bar and thin borders are allowed for.
+void Form1::placeOnScreen(QRect clientArea) {
+    const int menuHeight = menuBar()->sizeHint().height();
+    const QRect designed = clientArea.adjusted(0, -menuHeight, 0, 0);
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect available = screen != nullptr ? screen->availableGeometry() : designed;
+    const int border = 4;
+    const QMargins frame(border, style()->pixelMetric(QStyle::PM_TitleBarHeight) + border, border,
+                         border);
+    const QRect placed = clientAreaOnScreen(designed, frame, available,
+                                            style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+    setGeometry(placed);
+    setMinimumSize(placed.size());
+}
 
 void Form1::createControls(QWidget* client) {
     auto* logo = new QLabel(client);
@@ -406,6 +452,9 @@ bool Form1::keepRunning(std::int64_t pointsDone, std::int64_t pointsTotal) {
 }
 
 bool Form1::eventFilter(QObject* watched, QEvent* event) {
+    if (belongsToModalWindow(watched)) {
+        return QMainWindow::eventFilter(watched, event); // answered while the run waits
+    }
     switch (event->type()) {
     case QEvent::KeyPress:
         if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {

@@ -78,6 +78,7 @@ class Form1 : public QMainWindow, public RunHost {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    void placeOnScreen(QRect clientArea);
     void createControls(QWidget* client);
     void createMenus();
     void setFocusOrder();

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QWidget>
 
 namespace bypass {
 
@@ -16,7 +17,12 @@ QString helpFilePath() {
 void openHelp(QWidget* parent, const QString& helpFile) {
     // A viewer started on a missing file fails in its own window, long after
     // this returns; checking first lets the message name the path.
-    if (QFileInfo(helpFile).isFile() && openInDesktopViewer(helpFile)) {
+    if (QFileInfo(helpFile).isFile()) {
+        // The viewer is not waited for; should it fail, it says so later.
+        openInDesktopViewer(helpFile, parent, [parent, helpFile](const QString& reason) {
+            showMessageBox(parent, QStringLiteral("Cannot open the help file \"%1\": %2.")
+                                       .arg(QDir::toNativeSeparators(helpFile), reason));
+        });
         return;
     }
     showMessageBox(parent, QStringLiteral("Cannot open the help file \"%1\".")

@@ -12,7 +12,8 @@ namespace bypass {
 QString helpFilePath();
 
 // Starts the desktop's viewer on the page and returns at once. When the page
-// is missing or no viewer can be started, a message box says so with the path.
+// is missing, a message box says so with the path; when the viewer cannot be
+// started or fails, a message box says so afterwards, with the path and why.
 void openHelp(QWidget* parent, const QString& helpFile);
 
 } // namespace bypass

@@ -1,7 +1,16 @@
 #include "help_viewer.h"
 
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTimer>
+#include <QtGlobal>
+
+#if defined(Q_OS_WIN)
 #include <QDesktopServices>
 #include <QUrl>
+#endif
 
 namespace bypass {
 
@@ -12,15 +21,113 @@ DesktopOpener& currentOpener() {
     return opener;
 }
 
+// Tells of a failure from the event loop, as a failure of a started opener is.
+void reportLater(QObject* context, ViewerFailed failed, const QString& reason) {
+    QTimer::singleShot(0, context, [failed = std::move(failed), reason] { failed(reason); });
+}
+
+#if defined(Q_OS_WIN)
+
+void startOpener(const QString& filePath, QObject* context, ViewerFailed failed) {
+    // The shell opens the file in a process of its own and says at once
+    // whether it could.
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(filePath))) {
+        reportLater(context, std::move(failed),
+                    QStringLiteral("no program to open it could be started"));
+    }
+}
+
+#else
+
+#if defined(Q_OS_MACOS)
+const QString openerName = QStringLiteral("open");
+#else
+const QString openerName = QStringLiteral("xdg-open");
+#endif
+
+// Why the opener says it failed, from its exit code.
+QString openerFailure(int exitCode) {
+#if !defined(Q_OS_MACOS)
+    // The exit codes xdg-open documents.
+    const char* meaning = nullptr;
+    switch (exitCode) {
+    case 1:
+        meaning = "did not understand the request";
+        break;
+    case 2:
+        meaning = "could not find the file";
+        break;
+    case 3:
+        meaning = "found no program to open it";
+        break;
+    case 4:
+        meaning = "could not open it";
+        break;
+    default:
+        break;
+    }
+    if (meaning != nullptr) {
+        return QStringLiteral("\"%1\" %2 (exit code %3)")
+            .arg(openerName, QString::fromLatin1(meaning))
+            .arg(exitCode);
+    }
+#endif
+    return QStringLiteral("\"%1\" ended with exit code %2").arg(openerName).arg(exitCode);
+}
+
+// The opener hands the file to the desktop's viewer and ends, with an exit
+// code that says whether it could. It runs as a child so that its end can be
+// told, and is never waited for. Its output goes where the program's does.
+void startOpener(const QString& filePath, QObject* context, ViewerFailed failed) {
+    const QString opener = QStandardPaths::findExecutable(openerName);
+    if (opener.isEmpty()) {
+        reportLater(context, std::move(failed),
+                    QStringLiteral("there is no program \"%1\" to open it").arg(openerName));
+        return;
+    }
+    // Not owned by the context: an opener still running when the window or
+    // the program goes is left to finish, not killed. It deletes itself when
+    // it ends.
+    auto* process = new QProcess;
+    process->setProcessChannelMode(QProcess::ForwardedChannels);
+    process->setStandardInputFile(QProcess::nullDevice());
+    QObject::connect(process, &QProcess::errorOccurred, context,
+                     [process, failed](QProcess::ProcessError error) {
+                         if (error == QProcess::FailedToStart) {
+                             failed(QStringLiteral("\"%1\" could not be started (%2)")
+                                        .arg(openerName, process->errorString()));
+                         }
+                     });
+    QObject::connect(process, &QProcess::finished, context,
+                     [failed](int exitCode, QProcess::ExitStatus status) {
+                         if (status == QProcess::CrashExit) {
+                             failed(QStringLiteral("\"%1\" stopped abnormally").arg(openerName));
+                         } else if (exitCode != 0) {
+                             failed(openerFailure(exitCode));
+                         }
+                     });
+    QObject::connect(process, &QProcess::errorOccurred, process,
+                     [process](QProcess::ProcessError error) {
+                         if (error == QProcess::FailedToStart) {
+                             process->deleteLater();
+                         }
+                     });
+    QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
+    // An absolute path cannot be taken for one of the opener's options.
+    process->start(opener, {QFileInfo(filePath).absoluteFilePath()});
+}
+
+#endif
+
 } // namespace
 
-bool openInDesktopViewer(const QString& filePath) {
+void openInDesktopViewer(const QString& filePath, QObject* context, ViewerFailed failed) {
     if (currentOpener()) {
-        return currentOpener()(filePath);
+        currentOpener()(filePath, std::move(failed));
+        return;
     }
-    // The desktop services start the viewer as a separate process with the
-    // file's URL as its argument, and return without waiting for it.
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(filePath));
+    startOpener(filePath, context != nullptr ? context : QCoreApplication::instance(),
+                std::move(failed));
 }
 
 DesktopOpener setDesktopOpener(DesktopOpener opener) {

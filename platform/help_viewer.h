@@ -6,14 +6,22 @@
 
 #include <functional>
 
+class QObject;
+
 namespace bypass {
 
-// False when no viewer could be started for the file.
-bool openInDesktopViewer(const QString& filePath);
+// Why the file could not be opened, worded to follow "cannot open FILE: ".
+using ViewerFailed = std::function<void(const QString& reason)>;
+
+// Starts the desktop's opener (xdg-open) on the file and returns at once. The
+// opener is not waited for: when it cannot be started, or ends with a
+// failure, failed is called afterwards from the event loop with the reason,
+// unless context has been destroyed by then. Nothing is called on success.
+void openInDesktopViewer(const QString& filePath, QObject* context, ViewerFailed failed);
 
 // Tests replace the desktop's opener; returns the previous one. An empty
 // function restores the desktop's.
-using DesktopOpener = std::function<bool(const QString& filePath)>;
+using DesktopOpener = std::function<void(const QString& filePath, ViewerFailed failed)>;
 DesktopOpener setDesktopOpener(DesktopOpener opener);
 
 } // namespace bypass

@@ -1,5 +1,5 @@
 // The program's message box: modal, the text, a single OK button, no icon,
-// titled with the program's title.
+// titled with the program's title, and wide enough for the title to show whole.
 #pragma once
 
 #include <QString>

@@ -13,6 +13,13 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
+// Test failures show places as numbers.
+inline void PrintTo(const QPoint& point, std::ostream* out) {
+    *out << "(" << point.x() << ", " << point.y() << ")";
+}
+
 namespace bypass {
 namespace {
 
@@ -57,13 +64,34 @@ TEST(GraphWindows, TakeTheirCaptionsClientAreasAndScreenPlaces) {
     EXPECT_EQ(text(windows.graph1.windowTitle()),
               "Tessaro Bypass Capacitor Impedance Calculator Graphical Output");
     EXPECT_EQ(windows.graph1.size(), screenRect(0, 0, 9510, 7620).size());
-    EXPECT_EQ(windows.graph1.pos(), screenRect(330, 480, 0, 0).topLeft());
     EXPECT_EQ(text(windows.form4.windowTitle()), "Tessaro Bypass Cap Graph Data");
     EXPECT_EQ(windows.form4.size(), screenRect(0, 0, 6840, 6675).size());
-    EXPECT_EQ(windows.form4.pos(), screenRect(4530, 1650, 0, 0).topLeft());
     // Both are created hidden; the first completed run shows them.
     EXPECT_FALSE(windows.graph1.isVisible());
     EXPECT_FALSE(windows.form4.isVisible());
+}
+
+TEST(GraphWindows, HaveTheirClientAreasAtTheirScreenPlaces) {
+    GraphWindows windows;
+    // Shown twice, as after Run Another: the place holds each time.
+    for (int shown = 1; shown <= 2; ++shown) {
+        SCOPED_TRACE(shown);
+        windows.graph1.show();
+        windows.form4.show();
+        const QRect graphClient(windows.graph1.mapToGlobal(QPoint(0, 0)), windows.graph1.size());
+        const QRect dataClient(windows.form4.mapToGlobal(QPoint(0, 0)), windows.form4.size());
+        EXPECT_EQ(graphClient.topLeft(), screenRect(330, 480, 0, 0).topLeft());
+        EXPECT_EQ(dataClient.topLeft(), screenRect(4530, 1650, 0, 0).topLeft());
+        // The frame lies around the client area, not at its place.
+        EXPECT_TRUE(windows.graph1.frameGeometry().contains(graphClient));
+        EXPECT_TRUE(windows.form4.frameGeometry().contains(dataClient));
+        // The data window opens over the right-hand part of the graph window.
+        EXPECT_TRUE(graphClient.intersects(dataClient));
+        EXPECT_GT(dataClient.left(), graphClient.left());
+        EXPECT_GT(dataClient.right(), graphClient.right());
+        windows.graph1.hide();
+        windows.form4.hide();
+    }
 }
 
 TEST(GraphWindows, ConvertTwipsAtTheScreensLogicalResolution) {

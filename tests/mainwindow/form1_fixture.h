@@ -88,13 +88,22 @@ class Form1Test : public testing::Test {
                     ADD_FAILURE() << "a file dialog nobody expected";
                     return std::nullopt;
                 }
-                std::optional<QString> answer = dialogAnswers.front();
+                // A QString, not a copied optional: GCC 12 warns falsely about the latter.
+                const bool cancelled = !dialogAnswers.front().has_value();
+                const QString answer = dialogAnswers.front().value_or(QString());
                 dialogAnswers.pop_front();
+                if (cancelled) {
+                    return std::nullopt;
+                }
                 return answer;
             });
-        previousOpener = setDesktopOpener([this](const QString& path) {
+        previousOpener = setDesktopOpener([this](const QString& path, ViewerFailed failed) {
             openedFiles.push_back(path);
-            return viewerStarts;
+            if (viewerStarts) {
+                viewerFailures.push_back(std::move(failed));
+            } else {
+                failed(QStringLiteral("no viewer"));
+            }
         });
 
         form = std::make_unique<Form1>();
@@ -162,6 +171,8 @@ class Form1Test : public testing::Test {
     std::deque<std::optional<QString>> dialogAnswers; // nullopt: the user cancels
     std::vector<QString> openedFiles;
     bool viewerStarts = true;
+    // One for each viewer started: the test calls it to have that viewer fail.
+    std::vector<ViewerFailed> viewerFailures;
     ModalWatchdog watchdog;
 
   private:

@@ -1,6 +1,8 @@
 // The menu bar, the graph background choice, the about box and Help.
 #include "form1_fixture.h"
 
+#include "fake_opener.h"
+
 #include "about.h"
 #include "graph_data_window.h"
 #include "graph_window.h"
@@ -9,6 +11,7 @@
 #include <QAction>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -153,6 +156,28 @@ TEST_F(MenusTest, AboutBoxIsNotModalAndOkHidesIt) {
     EXPECT_TRUE(about->isVisible());
 }
 
+class AboutBoxKey : public MenusTest, public testing::WithParamInterface<Qt::Key> {};
+
+TEST_P(AboutBoxKey, ClosesTheBox) {
+    menuAction("space5")->trigger();
+    About* about = form->aboutBox();
+    ASSERT_NE(about, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(about));
+    QWidget* focused = QApplication::focusWidget();
+    ASSERT_NE(focused, nullptr);
+    EXPECT_EQ(focused->window(), about);
+    QTest::keyClick(focused, GetParam());
+    EXPECT_FALSE(about->isVisible());
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_TRUE(messages.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, AboutBoxKey,
+                         testing::Values(Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape),
+                         [](const auto& info) {
+                             return QKeySequence(info.param).toString().toStdString();
+                         });
+
 TEST_F(MenusTest, HelpOpensThePageBesideTheProgramInTheDesktopsViewer) {
     menuAction("Help")->trigger();
     ASSERT_EQ(openedFiles.size(), 1u);
@@ -176,6 +201,58 @@ TEST_F(MenusTest, HelpSaysSoWithThePathWhenThePageCannotBeOpened) {
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_NE(messages[0].find(missing.toStdString()), std::string::npos) << messages[0];
 }
+
+TEST_F(MenusTest, HelpSaysSoAfterwardsWithThePathAndWhyWhenTheViewerFails) {
+    menuAction("Help")->trigger();
+    ASSERT_EQ(viewerFailures.size(), 1u);
+    EXPECT_TRUE(messages.empty()) << "the viewer is not waited for";
+    viewerFailures[0](QStringLiteral("\"xdg-open\" ended with exit code 3"));
+    EXPECT_EQ(messages, std::vector<std::string>{"Cannot open the help file \"" +
+                                                 helpFilePath().toStdString() +
+                                                 "\": \"xdg-open\" ended with exit code 3."});
+}
+
+struct OpenerCase {
+    const char* name;
+    bool installed;
+    const char* script;
+    const char* reason;
+};
+
+class HelpWithTheDesktopsOpener : public MenusTest,
+                                  public testing::WithParamInterface<OpenerCase> {};
+
+// The desktop's opener itself, a real process, standing in for a desktop
+// without a program for the page.
+TEST_P(HelpWithTheDesktopsOpener, SaysTheHelpPageCouldNotBeOpened) {
+    const OpenerCase& c = GetParam();
+    setDesktopOpener({});
+    const std::filesystem::path programs = folder / "bin";
+    std::filesystem::create_directory(programs);
+    if (c.installed) {
+        writeFakeOpener(programs, c.script);
+    }
+    const ProgramSearchPath searchPath(programs);
+
+    menuAction("Help")->trigger();
+    EXPECT_TRUE(messages.empty()) << "the opener is not waited for";
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !messages.empty(); }, 10000));
+    EXPECT_EQ(messages,
+              std::vector<std::string>{"Cannot open the help file \"" +
+                                       helpFilePath().toStdString() + "\": " + c.reason + "."});
+    if (c.installed) {
+        EXPECT_EQ(read((programs / "asked").string()), helpFilePath().toStdString());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, HelpWithTheDesktopsOpener,
+    testing::Values(OpenerCase{"EndsWithAFailure", true,
+                               "printf '%s' \"$1\" > \"$(dirname \"$0\")/asked\"; exit 3",
+                               "\"xdg-open\" found no program to open it (exit code 3)"},
+                    OpenerCase{"IsNotInstalled", false, "",
+                               "there is no program \"xdg-open\" to open it"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(HelpPage, DescribesTheInputsTheListFileTheReportAndTheGraph) {
     QFile page(helpFilePath());

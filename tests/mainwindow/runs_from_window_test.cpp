@@ -7,8 +7,10 @@
 #include "graph_drawing.h"
 #include "graph_window.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QLabel>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QRadioButton>
 
@@ -297,6 +299,48 @@ TEST_F(RunFromWindowTest, AReportThatCannotBeWrittenLeavesTheGraphAsItWas) {
     EXPECT_EQ(beeps, 2) << "only the first run completed";
     EXPECT_TRUE(form->graphCanvases().graph.image() == graphBefore) << "no half-drawn curve";
     EXPECT_TRUE(form->graphCanvases().legend.image() == legendBefore) << "no legend row";
+}
+
+TEST_F(RunFromWindowTest, MessageBoxThatOpensDuringARunTakesItsAnswer) {
+    // Help just before Start: its viewer fails while the run goes on.
+    form->findChild<QAction*>(QStringLiteral("Help"))->trigger();
+    ASSERT_EQ(viewerFailures.size(), 1u);
+    setMessageBoxHandler({}); // the real modal box
+    type("Text1", "500");
+    type("Text2", "1");
+    type("Text4", "0.01");
+    type("Text8", QString::fromStdString(path("report.txt")));
+    click("Option11");
+    click("Option12");
+    click("Option10");
+
+    QString boxText;
+    bool closedByEnter = false;
+    QTimer::singleShot(0, form.get(), [&] {
+        // Answered from within the box's own event loop.
+        QTimer::singleShot(50, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box == nullptr) {
+                return;
+            }
+            boxText = box->text();
+            QWidget* focused = box->focusWidget();
+            QTest::keyClick(focused != nullptr ? focused : box, Qt::Key_Return);
+            closedByEnter = QApplication::activeModalWidget() == nullptr;
+            if (!closedByEnter) {
+                box->hide(); // past any filter, so that the test ends
+            }
+            QTest::keyClick(form.get(), Qt::Key_Escape); // and the run is stopped
+        });
+        viewerFailures[0](QStringLiteral("\"xdg-open\" ended with exit code 3"));
+    });
+    start();
+
+    EXPECT_TRUE(closedByEnter);
+    EXPECT_TRUE(boxText.startsWith(QStringLiteral("Cannot open the help file")))
+        << boxText.toStdString();
+    EXPECT_EQ(form->runState().curveNumber, 1) << "Escape still stops the run afterwards";
+    expectEnteringSettings();
 }
 
 } // namespace

@@ -12,8 +12,10 @@
 #include <QFontInfo>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMenuBar>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QScrollBar>
 
 namespace bypass {
@@ -126,10 +128,28 @@ TEST_F(StartupTest, EveryControlHasItsKindCaptionPlaceAndVisibility) {
 
 TEST_F(StartupTest, WindowHasItsCaptionClientAreaAndPlace) {
     EXPECT_EQ(form->windowTitle(), "Tessaro Bypass Capacitance Impedance Calculator 3.3");
-    QWidget* client = form->centralWidget();
+    QWidget* client = control<QWidget>("client");
+    ASSERT_NE(client, nullptr);
     EXPECT_EQ(client->size(), QSize(556, 539));
     EXPECT_EQ(client->mapToGlobal(QPoint(0, 0)), QPoint(4, 95));
     EXPECT_EQ(client->palette().color(QPalette::Window), QColor(255, 255, 255));
+}
+
+TEST_F(StartupTest, WindowCannotBeMadeSmallerThanItsClientArea) {
+    const QSize designed(556, 539 + form->menuBar()->height());
+    EXPECT_EQ(form->size(), designed);
+    EXPECT_EQ(form->minimumSize(), designed);
+    form->resize(300, 200);
+    EXPECT_EQ(form->size(), designed);
+    // At its size the client area shows whole, without scroll bars.
+    auto* scroll = control<QScrollArea>("clientScroll");
+    ASSERT_NE(scroll, nullptr);
+    QCoreApplication::processEvents(); // the scroll bars settle once the window is laid out
+    EXPECT_EQ(scroll->viewport()->size(), QSize(556, 539));
+    EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible());
+    EXPECT_FALSE(scroll->verticalScrollBar()->isVisible());
+    EXPECT_TRUE(QRect(QPoint(0, 0), scroll->viewport()->size())
+                    .contains(QRect(control<QWidget>("client")->pos(), QSize(556, 539))));
 }
 
 TEST_F(StartupTest, FontsAreTheDesignedFacesOrASansSerifOfTheSameSize) {
@@ -205,7 +225,7 @@ QColor filledWith(const QWidget* widget) {
 TEST_F(StartupTest, BackgroundsAreWhiteOrTheSystemWindowColour) {
     const QColor white(255, 255, 255);
     const QColor systemWindow = QApplication::palette().color(QPalette::Base);
-    EXPECT_EQ(filledWith(form->centralWidget()), white);
+    EXPECT_EQ(filledWith(control<QWidget>("client")), white);
     EXPECT_EQ(filledWith(control<QWidget>("Check1")), white);
     EXPECT_EQ(filledWith(control<QWidget>("Label14")), white);
     EXPECT_EQ(control<QWidget>("Label14")->palette().color(QPalette::WindowText), QColor(0, 0, 0));
@@ -244,12 +264,14 @@ TEST_F(StartupTest, LogoSitsAtTheTopLeftCorner) {
     EXPECT_EQ(shown->pixmap().toImage().convertToFormat(logo.format()), logo);
 }
 
-// The widgets Tab visits, in order, starting from the first text box.
+// The controls that take the keyboard focus, in the order of the focus chain,
+// starting from the first text box. (Within an option group Tab stops only on
+// the selected button; the chain itself holds every button.)
 std::vector<std::string> tabOrder(QWidget* first) {
     std::vector<std::string> names;
     QWidget* widget = first;
     do {
-        if ((widget->focusPolicy() & Qt::TabFocus) && widget->isVisible() && widget->isEnabled()) {
+        if (widget->focusPolicy() != Qt::NoFocus && widget->isVisible() && widget->isEnabled()) {
             names.push_back(widget->objectName().toStdString());
         }
         widget = widget->nextInFocusChain();
@@ -272,6 +294,100 @@ TEST_F(StartupTest, TabVisitsTheControlsInTheDesignedOrder) {
         "Option4", "Option9",  "Option10", "Text9",    "Check1",   "Text10"};
     EXPECT_EQ(tabOrder(box("Text1")), expected);
     EXPECT_TRUE(control<QPlainTextEdit>("Text9")->tabChangesFocus());
+}
+
+class OptionGroupFocusTest : public StartupTest {
+  protected:
+    void SetUp() override {
+        StartupTest::SetUp();
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    }
+    // Presses a key on the control that has the focus, and names the control
+    // that has it afterwards.
+    std::string press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QWidget* focused = QApplication::focusWidget();
+        EXPECT_NE(focused, nullptr);
+        if (focused == nullptr) {
+            return "<nothing>";
+        }
+        QTest::keyClick(focused, key, modifiers);
+        focused = QApplication::focusWidget();
+        return focused != nullptr ? focused->objectName().toStdString() : "<nothing>";
+    }
+    std::string tab() { return press(Qt::Key_Tab); }
+    std::string backtab() { return press(Qt::Key_Backtab, Qt::ShiftModifier); }
+    bool selected(const char* name) { return control<QRadioButton>(name)->isChecked(); }
+};
+
+TEST_F(OptionGroupFocusTest, TabLandsOnTheSelectedButtonOfEachGroupAndLeavesIt) {
+    control<QWidget>("Command1")->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(tab(), "Option1") << "the selected start frequency, not the group's first";
+    EXPECT_EQ(tab(), "Option8") << "the selected end frequency";
+    EXPECT_EQ(tab(), "Text3");
+    EXPECT_EQ(backtab(), "Option8");
+    EXPECT_EQ(backtab(), "Option1");
+    EXPECT_EQ(backtab(), "Command1");
+
+    // Space on the button Tab lands on keeps the choice.
+    EXPECT_EQ(tab(), "Option1");
+    press(Qt::Key_Space);
+    EXPECT_TRUE(selected("Option1"));
+    EXPECT_EQ(form->selectedFrequencies().startExponent, 6);
+
+    control<QWidget>("Command4")->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(tab(), "Option3");
+    EXPECT_EQ(tab(), "Option9");
+    EXPECT_EQ(tab(), "Text9");
+}
+
+TEST_F(OptionGroupFocusTest, ArrowsMoveTheChoiceAndTabReturnsToIt) {
+    form->setStartCaption("Running");
+    control<QWidget>("Command1")->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(tab(), "Option1");
+    EXPECT_EQ(press(Qt::Key_Right), "Option2");
+    EXPECT_TRUE(selected("Option2"));
+    EXPECT_FALSE(selected("Option1"));
+    EXPECT_EQ(control<QPushButton>("Command1")->text(), "Start") << "a click of the button";
+    EXPECT_EQ(press(Qt::Key_Left), "Option1");
+    EXPECT_EQ(press(Qt::Key_Left), "Option11");
+    EXPECT_EQ(form->selectedFrequencies().startExponent, 5);
+
+    // Leaving the group and coming back lands on the new choice.
+    EXPECT_EQ(tab(), "Option8");
+    EXPECT_EQ(press(Qt::Key_Right), "Option12");
+    EXPECT_EQ(form->selectedFrequencies().endExponent, 10);
+    EXPECT_EQ(backtab(), "Option11");
+    EXPECT_EQ(backtab(), "Command1");
+    EXPECT_EQ(tab(), "Option11");
+    EXPECT_EQ(tab(), "Option12");
+
+    // The step group stands in a column.
+    control<QWidget>("Option4")->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(tab(), "Option9");
+    EXPECT_EQ(press(Qt::Key_Down), "Option10");
+    EXPECT_DOUBLE_EQ(form->selectedFrequencies().stepFraction, 0.00001);
+    EXPECT_EQ(tab(), "Text9");
+    EXPECT_EQ(backtab(), "Option10");
+}
+
+TEST_F(OptionGroupFocusTest, TabLandsOnTheChoiceEvenAfterAPressThatChoseNothing) {
+    click("Option5");
+    click("Option4");
+    // Pressed, then released off the button: focused, not chosen.
+    auto* option2 = control<QRadioButton>("Option2");
+    QTest::mousePress(option2, Qt::LeftButton);
+    QTest::mouseRelease(option2, Qt::LeftButton, Qt::NoModifier, QPoint(-20, -20));
+    ASSERT_EQ(QApplication::focusWidget(), option2);
+    ASSERT_FALSE(option2->isChecked());
+    EXPECT_EQ(tab(), "Option8");
+
+    control<QWidget>("Command1")->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(tab(), "Option5");
+    EXPECT_EQ(tab(), "Option8");
+    control<QWidget>("Command4")->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(tab(), "Option4");
+    EXPECT_EQ(tab(), "Option9");
 }
 
 } // namespace
