@@ -1,5 +1,6 @@
 // bypasscalc-batch: one run from the command line, through the same run code
 // and the same field rules as the main window.
+#include "build_info.h"
 #include "headless_host.h"
 #include "output_file.h"
 #include "runs.h"
@@ -43,6 +44,7 @@ const char* const help =
     "  --graph PNG         save the graph as a PNG picture after the run\n"
     "  --legend PNG        save the legend (output files) as a PNG picture\n"
     "  --help              show this text\n"
+    "  --version           show the version\n"
     "\n"
     "Numbers are read as in the main window: the leading number of the text, with\n"
     "'.' as the decimal point.\n"
@@ -142,6 +144,10 @@ int main(int argc, char** argv) {
         std::string name = argv[i];
         if (name == "--help" || name == "-h") {
             std::cout << usage << "\n" << help;
+            return 0;
+        }
+        if (name == "--version") {
+            std::cout << "bypasscalc-batch " << bypass::build::version << "\n";
             return 0;
         }
         bool isKnown = false;

@@ -1,6 +1,5 @@
 #include "canvas.h"
 
-#include <QFontMetricsF>
 #include <QPainter>
 #include <QPen>
 #include <QString>
@@ -23,21 +22,26 @@ int pixelsFor(int twips) {
     return (twips * canvasDotsPerInch + twipsPerInch - 1) / twipsPerInch;
 }
 
+QFont withoutSmoothing(QFont font) {
+    // The painter's text hint alone does not stop smoothed glyphs; the font's
+    // strategy does (see Canvas::painter() for why the canvas draws without
+    // smoothing).
+    font.setStyleStrategy(
+        static_cast<QFont::StyleStrategy>(font.styleStrategy() | QFont::NoAntialias));
+    return font;
+}
+
 } // namespace
 
 Canvas::Canvas(int widthTwips, int heightTwips, const QFont& font)
     : widthTwips_(widthTwips), heightTwips_(heightTwips), font_(font),
+      textFont_(ExactSizeFont::atPointSize(withoutSmoothing(font), canvasDotsPerInch)),
       image_(pixelsFor(widthTwips), pixelsFor(heightTwips), QImage::Format_RGB32) {
-    // The painter takes the font's pixel size from these, so points come out
-    // at their true size on the page.
+    // Saved as a picture, the image keeps its resolution, and so its size on paper.
     const int dotsPerMetre = static_cast<int>(std::lround(canvasDotsPerInch / metresPerInch));
     image_.setDotsPerMeterX(dotsPerMetre);
     image_.setDotsPerMeterY(dotsPerMetre);
     image_.fill(background_);
-    // The painter's text hint alone does not stop smoothed glyphs; the font's
-    // strategy does (see painter() for why the canvas draws without smoothing).
-    font_.setStyleStrategy(
-        static_cast<QFont::StyleStrategy>(font_.styleStrategy() | QFont::NoAntialias));
 }
 
 Canvas::~Canvas() = default;
@@ -65,7 +69,6 @@ QPainter& Canvas::painter() {
         // dots per inch the steps do not show.
         painter_->setRenderHint(QPainter::Antialiasing, false);
         painter_->setRenderHint(QPainter::TextAntialiasing, false);
-        painter_->setFont(font_);
     }
     return *painter_;
 }
@@ -83,11 +86,15 @@ void Canvas::setBackground(QColor colour) {
     background_ = colour;
     finishPainting();
     image_.fill(background_);
+    displayList_.clear();
+    ++revision_;
 }
 
 void Canvas::clear() {
     finishPainting();
     image_.fill(background_);
+    displayList_.clear();
+    ++revision_;
     penX_ = 0;
     penY_ = 0;
 }
@@ -112,6 +119,8 @@ void Canvas::pixelLine(QPoint from, QPoint to, QColor colour) {
     // point on the line too.
     p.setPen(QPen(colour, 0, Qt::SolidLine, Qt::SquareCap));
     p.drawLine(from, to);
+    displayList_.addLine(from, to, colour.rgb());
+    ++revision_;
 }
 
 void Canvas::line(float x1, float y1, float x2, float y2, QColor colour) {
@@ -125,10 +134,11 @@ void Canvas::printText(std::string_view utf8) {
     }
     QPainter& p = painter();
     p.setPen(QPen(foreground_));
-    // drawText places the baseline; the pen marks the top of the line box.
-    const double baseline = pixelY(penY_) + QFontMetricsF(p.font(), &image_).ascent();
-    p.drawText(QPointF(pixelX(penX_), baseline),
-               QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())));
+    const QString text = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+    // The text's baseline lies its ascent below the pen, which marks the top of its line box.
+    textFont_.draw(p, QPointF(pixelX(penX_), pixelY(penY_) + textFont_.ascent()), text);
+    displayList_.addText(penX_, penY_, foreground_.rgb(), text);
+    ++revision_;
 }
 
 void Canvas::saveInto(Saved& saved) const {
@@ -142,6 +152,7 @@ void Canvas::saveInto(Saved& saved) const {
     } else {
         saved.image = image_.copy();
     }
+    saved.displayList.assign(displayList_);
     saved.foreground = foreground_;
     saved.penX = penX_;
     saved.penY = penY_;
@@ -150,6 +161,8 @@ void Canvas::saveInto(Saved& saved) const {
 void Canvas::restore(const Saved& saved) {
     finishPainting();
     std::memcpy(image_.bits(), saved.image.constBits(), static_cast<size_t>(image_.sizeInBytes()));
+    displayList_.assign(saved.displayList);
+    ++revision_;
     foreground_ = saved.foreground;
     penX_ = saved.penX;
     penY_ = saved.penY;

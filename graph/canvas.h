@@ -2,13 +2,21 @@
 // on it stays in an image of its own until it is cleared, whether or not the
 // window is shown. Coordinates are twips (1440 per inch) from the top-left
 // corner, x to the right and y downward.
+//
+// The image is at 300 dots per inch, for printing and saved pictures. Beside
+// it the canvas keeps a display list of what was drawn, from which a window
+// draws the same picture at its screen's resolution.
 #pragma once
+
+#include "display_list.h"
+#include "exact_size_font.h"
 
 #include <QColor>
 #include <QFont>
 #include <QImage>
 #include <QPoint>
 
+#include <cstdint>
 #include <memory>
 #include <string_view>
 
@@ -73,6 +81,12 @@ class Canvas {
     // is drawn on afterwards.
     const QImage& image() const;
 
+    // The same drawing as a list of operations, to draw it again elsewhere.
+    const DisplayList& displayList() const { return displayList_; }
+    // Grows whenever the drawing changes, so that whoever shows it can tell
+    // whether what they show is still current.
+    std::uint64_t revision() const { return revision_; }
+
     // The device pixel (column or row) that holds a point at this many twips.
     // Points far off the canvas, infinities included, are pulled in to a
     // million pixels away, which keeps them off the canvas.
@@ -83,6 +97,7 @@ class Canvas {
     // is stopped half way leaves the canvas as it found it.
     struct Saved {
         QImage image;
+        DisplayList displayList;
         QColor foreground;
         float penX = 0;
         float penY = 0;
@@ -99,11 +114,14 @@ class Canvas {
     int widthTwips_;
     int heightTwips_;
     QFont font_;
+    ExactSizeFont textFont_;
     QColor foreground_{0, 0, 0};
     QColor background_{255, 255, 255};
     float penX_ = 0;
     float penY_ = 0;
     QImage image_;
+    DisplayList displayList_;
+    std::uint64_t revision_ = 0;
     // A run draws hundreds of thousands of segments; opening a painter for each
     // one would cost several times the drawing itself. So one painter stays open
     // between drawing operations and is closed whenever the image is handed out

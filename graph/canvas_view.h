@@ -1,37 +1,50 @@
-// Shows a persistent canvas in a window's client area. The canvas keeps its
-// drawing at printing resolution; the view shows it scaled down to the
-// screen, and never draws on it.
+// Shows a persistent canvas in a window's client area, drawn afresh from the
+// canvas's display list at the screen's resolution and device pixel ratio.
+// The view never draws on the canvas.
 #pragma once
 
 #include "canvas.h"
+#include "screen_drawing.h"
 
 #include <QImage>
 #include <QWidget>
+
+#include <cstdint>
+#include <vector>
 
 namespace bypass {
 
 class CanvasView : public QWidget {
     Q_OBJECT
   public:
-    // How the fine canvas is brought down to the screen: averaging keeps text
-    // crisp; keeping the ink keeps one-pixel lines at their full colour.
-    enum class Shrink { Average, KeepInk };
+    CanvasView(const Canvas& canvas, QWidget* parent);
 
-    CanvasView(const Canvas& canvas, Shrink shrink, QWidget* parent);
+    // Texts reaching past this x (twips) are shown cut in the middle, with
+    // their full text in a tool tip.
+    void setTextRightEdge(int twips);
 
     // Repaints the view with the canvas's drawing as it stands now.
     void refresh() { update(); }
 
+    // The full text of a text shown cut short at pos, or an empty text.
+    QString toolTipAt(QPoint pos);
+
   protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
   private:
+    // Brings the picture up to date with the canvas, the view's size and the
+    // screen's device pixel ratio.
+    void updatePicture();
+
     const Canvas& canvas_;
-    Shrink shrink_;
-    // The drawing scaled to the view, kept until the drawing or the view's
-    // size changes, so that repainting does not scale it again.
-    QImage scaled_;
-    qint64 scaledFrom_ = 0;
+    double textRightEdgeTwips_ = 0;
+    // The drawing for this screen, kept until the drawing or the view's size
+    // or ratio changes, so that repainting does not draw it all again.
+    QImage picture_;
+    std::uint64_t pictureRevision_ = 0;
+    std::vector<ElidedText> elided_;
 };
 
 } // namespace bypass

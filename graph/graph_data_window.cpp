@@ -12,6 +12,10 @@ namespace bypass {
 
 namespace {
 
+constexpr int commentsLeftTwips = 120;
+constexpr int commentsWidthTwips = 6495;
+constexpr int commentsRightTwips = commentsLeftTwips + commentsWidthTwips;
+
 void setBackground(QWidget* widget, QPalette::ColorRole role, QColor colour) {
     QPalette colours = widget->palette();
     colours.setColor(role, colour);
@@ -32,7 +36,10 @@ GraphDataWindow::GraphDataWindow(GraphCanvases& canvases, QWidget* parent)
     setGeometry(client);
     setAutoFillBackground(true);
 
-    view_ = new CanvasView(canvases_.legend, CanvasView::Shrink::Average, this);
+    view_ = new CanvasView(canvases_.legend, this);
+    // A file name too long for the legend's column is cut in its middle where
+    // the comments box below ends, rather than at the window's edge.
+    view_->setTextRightEdge(commentsRightTwips);
     view_->setGeometry(0, 0, client.width(), client.height());
 
     // Created after the view, the label and the box hide the canvas behind them.
@@ -43,7 +50,7 @@ GraphDataWindow::GraphDataWindow(GraphCanvases& canvases, QWidget* parent)
 
     text2_ = new QPlainTextEdit(this);
     text2_->setObjectName(QStringLiteral("Text2"));
-    text2_->setGeometry(screenRect(120, 3840, 6495, 2655));
+    text2_->setGeometry(screenRect(commentsLeftTwips, 3840, commentsWidthTwips, 2655));
     // With a horizontal scroll bar a line runs on until its line break.
     text2_->setLineWrapMode(QPlainTextEdit::NoWrap);
     text2_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

@@ -31,7 +31,7 @@ GraphWindow::GraphWindow(GraphCanvases& canvases, GraphDataWindow& dataWindow, Q
     setGeometry(client);
     setAutoFillBackground(true);
 
-    view_ = new CanvasView(canvases_.graph, CanvasView::Shrink::KeepInk, this);
+    view_ = new CanvasView(canvases_.graph, this);
     view_->setGeometry(0, 0, client.width(), client.height());
 
     colourBackground(canvases_.graph.background());

@@ -1,11 +1,9 @@
 #include "print_page.h"
 
 #include <QFont>
-#include <QGuiApplication>
 #include <QList>
 #include <QPaintDevice>
 #include <QPainter>
-#include <QPalette>
 #include <QPrinter>
 #include <QStringList>
 #include <QTextLayout>
@@ -133,18 +131,18 @@ void PrintPage::fill(const GraphCanvases& canvases, const QString& commentsText)
 
 void PrintPage::paint(QPainter& painter) const {
     const PageScale scale(*painter.device());
-    // The title and the comments box take the system's window colours.
-    const QPalette system = QGuiApplication::palette();
-    const QColor windowColour = system.color(QPalette::Base);
-    const QColor windowTextColour = system.color(QPalette::Text);
+    // Black ink on white paper, whatever colours the desktop's theme gives
+    // its windows: a dark theme must not print dark boxes.
+    const QColor paperColour(Qt::white);
+    const QColor inkColour(Qt::black);
 
     painter.save();
     painter.fillRect(scale.toDevice(QRectF(0, 0, widthTwips, heightTwips)), Qt::white);
 
     drawPicture(painter, scale, logoBox, logo_, logoDotsPerInch);
 
-    painter.fillRect(scale.toDevice(titleBox), windowColour);
-    painter.setPen(windowTextColour);
+    painter.fillRect(scale.toDevice(titleBox), paperColour);
+    painter.setPen(inkColour);
     painter.setFont(titleFont());
     painter.drawText(scale.toDevice(titleBox), Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
                      titleText);
@@ -152,8 +150,8 @@ void PrintPage::paint(QPainter& painter) const {
     drawPicture(painter, scale, graphBox, graphImage_, canvasDotsPerInch);
     drawPicture(painter, scale, legendBox, legendImage_, canvasDotsPerInch);
 
-    painter.fillRect(scale.toDevice(commentsBox), windowColour);
-    painter.setPen(windowTextColour);
+    painter.fillRect(scale.toDevice(commentsBox), paperColour);
+    painter.setPen(inkColour);
     drawTextBox(painter, scale.toDevice(commentsBox), comments_, commentsFont());
     painter.restore();
 }

@@ -1,5 +1,6 @@
 #include "help_command.h"
 
+#include "build_info.h"
 #include "help_viewer.h"
 #include "message_box.h"
 
@@ -10,8 +11,25 @@
 
 namespace bypass {
 
+namespace {
+
+const QString helpFileName = QStringLiteral("kelvohelp.html");
+
+} // namespace
+
+QString helpFilePathFor(const QString& programFolder) {
+    const QDir folder(programFolder);
+    const QString installed = QDir::cleanPath(folder.filePath(
+        QString::fromUtf8(build::dataFolderFromPrograms) + QLatin1Char('/') + helpFileName));
+    const QString beside = folder.filePath(helpFileName);
+    if (!QFileInfo(installed).isFile() && QFileInfo(beside).isFile()) {
+        return beside;
+    }
+    return installed;
+}
+
 QString helpFilePath() {
-    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("kelvohelp.html"));
+    return helpFilePathFor(QCoreApplication::applicationDirPath());
 }
 
 void openHelp(QWidget* parent, const QString& helpFile) {

@@ -8,8 +8,13 @@ class QWidget;
 
 namespace bypass {
 
-// "kelvohelp.html" in the folder that holds the running program.
+// Where the running program's help page "kelvohelp.html" is: in its data
+// folder when installed (../share/bypasscalc from bin/, so any prefix works),
+// else beside the program, as in the build folder.
 QString helpFilePath();
+// The same for a program in programFolder. When the page is in neither place
+// this is where an installed program would have it.
+QString helpFilePathFor(const QString& programFolder);
 
 // Starts the desktop's viewer on the page and returns at once. When the page
 // is missing, a message box says so with the path; when the viewer cannot be

@@ -14,6 +14,7 @@ packages=(
     qt6-base-dev fonts-dejavu-core fonts-liberation
     cups printer-driver-cups-pdf libcups2-dev poppler-utils
     xdg-utils
+    desktop-file-utils appstream dpkg-dev file lintian
 )
 
 install_missing() {

@@ -1,15 +1,19 @@
 #include "canvas_view.h"
 #include "graph_canvases.h"
 #include "graph_data_window.h"
+#include "graph_drawing.h"
 #include "graph_window.h"
 #include "image_checks.h"
 #include "window_twips.h"
 
+#include <QApplication>
 #include <QGuiApplication>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -303,6 +307,35 @@ TEST(GraphWindows, ShowOnePixelCurvesInTheirFullColour) {
         blueFound = blueFound || graph.pixelColor(x, down.y()) == blue;
     }
     EXPECT_TRUE(blueFound);
+}
+
+TEST(GraphDataWindow, CutsALongFileNameInItsMiddleAndShowsItWholeInAToolTip) {
+    GraphWindows windows;
+    const std::string longName = "/home/designer/projects/board-rev-c/power/decoupling/"
+                                 "vcore-bank-final-after-review-with-layout.txt";
+    drawgraphframe(windows.canvases.frame, windows.canvases.graph, windows.canvases.legend, 1,
+                   longName);
+    drawgraphframe(windows.canvases.frame, windows.canvases.graph, windows.canvases.legend, 2,
+                   "short.txt");
+    windows.form4.show();
+    auto* view = windows.form4.findChild<CanvasView*>();
+    ASSERT_NE(view, nullptr);
+    const QPoint onLongName = screenRect(2500, 450, 0, 0).topLeft();
+    const QPoint onShortName = screenRect(1600, 700, 0, 0).topLeft();
+    EXPECT_EQ(text(view->toolTipAt(onLongName)), longName);
+    EXPECT_EQ(text(view->toolTipAt(onShortName)), "");
+
+    QHelpEvent help(QEvent::ToolTip, onLongName, view->mapToGlobal(onLongName));
+    QApplication::sendEvent(view, &help);
+    EXPECT_EQ(text(QToolTip::text()), longName);
+    QToolTip::hideText();
+
+    // Nothing of the name shows right of where the comments box ends.
+    const QImage legend = windows.form4.grab().toImage();
+    const double ratio = legend.devicePixelRatio();
+    const QRect row = screenRect(6640, 400, 180, 200);
+    const QRect beyond(row.topLeft() * ratio, row.size() * ratio);
+    EXPECT_TRUE(graph_test::inkBox(legend.copy(beyond), white).isEmpty());
 }
 
 } // namespace

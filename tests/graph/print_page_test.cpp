@@ -1,8 +1,11 @@
 #include "graph_canvases.h"
+#include "graph_drawing.h"
 #include "print_checks.h"
 #include "print_page.h"
 
+#include <QApplication>
 #include <QPainter>
+#include <QPalette>
 
 #include <gtest/gtest.h>
 
@@ -206,6 +209,37 @@ TEST(PrintPage, FillTakesTheCanvasesAsTheyAreNowAndTheCommentsAfterTheirHeading)
     printPage.fill(canvases, QString());
     EXPECT_EQ(printPage.graphImage().pixelColor(10, Canvas::pixelY(2000)), blue);
     EXPECT_EQ(printPage.comments().toStdString(), "Comments:\r\n");
+}
+
+// A dark desktop theme colours the windows, never the paper.
+TEST(PrintPage, PrintsBlackOnWhiteUnderADarkTheme) {
+    const QPalette before = QApplication::palette();
+    QPalette dark;
+    const QColor darkBase(30, 30, 35);
+    for (const auto role : {QPalette::Window, QPalette::Base, QPalette::Button}) {
+        dark.setColor(role, darkBase);
+    }
+    for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+        dark.setColor(role, QColor(230, 230, 230));
+    }
+    QApplication::setPalette(dark);
+    GraphCanvases canvases;
+    drawgraphframe(canvases.frame, canvases.graph, canvases.legend, 1, "run1.txt");
+    const QImage image = renderFilled(canvases, QStringLiteral("dark theme"));
+    QApplication::setPalette(before);
+
+    // Background: every pixel of the page that is not ink is white paper.
+    const int pagePixels = image.width() * image.height();
+    const int paper = countPixels(image, image.rect(), print_test::isPaper);
+    EXPECT_GT(paper, pagePixels * 9 / 10);
+    EXPECT_EQ(countPixels(image, image.rect(), [&](QColor c) { return c == darkBase; }), 0);
+    for (const QRect& box : {PrintPage::titleBox, PrintPage::commentsBox}) {
+        const QRect pixels = page.rect(box);
+        EXPECT_TRUE(print_test::isPaper(image.pixelColor(pixels.topLeft() + QPoint(2, 2))));
+        EXPECT_TRUE(print_test::isPaper(image.pixelColor(pixels.bottomRight() - QPoint(2, 2))));
+        // The words in black ink, not in the theme's light text colour.
+        EXPECT_GT(countPixels(image, pixels, [](QColor c) { return c.lightness() < 40; }), 100);
+    }
 }
 
 } // namespace
