@@ -2,6 +2,7 @@
 // and the same field rules as the main window.
 #include "headless_host.h"
 #include "runs.h"
+#include "worker_pool.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -139,7 +140,9 @@ int main(int argc, char** argv) {
     qInstallMessageHandler(quietQtMessages);
     QGuiApplication application(argc, argv);
 
+    bypass::WorkerPool workers(bypass::hardwareThreadCount());
     bypass::HeadlessHost host;
+    host.pool = &workers;
     host.frequencies = frequencies;
     host.onResultLine = [](const std::string& line) { std::cout << line << std::endl; };
     using bypass::Field;

@@ -23,6 +23,8 @@ class HeadlessHost : public RunHost {
     RunMode mode = RunMode::InternalBank;
     FrequencySelection frequencies; // 10^6 to 10^9 Hz, " .01 %", as at start-up
     bool check1 = false;
+    // The workers the runs sweep on; none: the thread that starts the run.
+    WorkerPool* pool = nullptr;
 
     // What the runs left behind.
     std::string startCaption = "Start";
@@ -59,6 +61,7 @@ class HeadlessHost : public RunHost {
     bool keepRunning(std::int64_t pointsDone, std::int64_t pointsTotal) override {
         return !onProgress || onProgress(pointsDone, pointsTotal);
     }
+    WorkerPool* workerPool() override { return pool; }
     GraphOutput& graph() override { return graphOutput_; }
     void setGraphComments(const std::string& comments) override { graphComments = comments; }
     void showGraph() override;
