@@ -258,6 +258,14 @@ int choosePointsPerBlock(std::int64_t totalPoints, size_t values, unsigned threa
     return static_cast<int>(std::min(std::max(wanted, smallest), largest));
 }
 
+// Slots enough for the workers to run well ahead of the calling thread, which
+// may be slow to wake on a busy machine, as long as the slots stay small: a
+// slot that holds its points rather than a condensed curve keeps a block of
+// them.
+int ringDepth(unsigned workers, bool condensed) {
+    return (condensed ? 16 : 4) * static_cast<int>(workers);
+}
+
 // The calling thread alone: each block evaluated, then joined.
 bool sweepOnCallingThread(const BlockEvaluator& evaluator, const BlockPlan& plan, OrderedJoin& join,
                           SweepOutlets& outlets) {
@@ -288,8 +296,12 @@ class PooledSweep {
     PooledSweep(const BlockEvaluator& evaluator, const BlockPlan& plan, OrderedJoin& join,
                 SweepOutlets& outlets, WorkerPool& pool)
         : evaluator_(evaluator), plan_(plan), join_(join), outlets_(outlets), pool_(pool),
-          depth_(4 * static_cast<int>(pool.size())), slots_(std::make_unique<Block[]>(depth_)) {
-        for (int i = 0; i < depth_; ++i) {
+          depth_(0) {
+        std::unique_ptr<CurveReduction> first = outlets.newCurveReduction();
+        depth_ = ringDepth(pool.size(), first != nullptr);
+        slots_ = std::make_unique<Block[]>(static_cast<size_t>(depth_));
+        slots_[0].reduction = std::move(first);
+        for (int i = 1; i < depth_; ++i) {
             slots_[i].reduction = outlets.newCurveReduction();
         }
     }
@@ -387,7 +399,7 @@ class PooledSweep {
             // of them sees the other's: the calling thread either finds the
             // block finished or is woken.
             block.finished.store(index);
-            if (callerWaiting_.load()) {
+            if (awaitedBlock_.load() == index) {
                 { std::lock_guard<std::mutex> lock(mutex_); }
                 blockFinished_.notify_all();
             }
@@ -402,7 +414,7 @@ class PooledSweep {
             return true;
         }
         std::unique_lock<std::mutex> lock(mutex_);
-        callerWaiting_.store(true);
+        awaitedBlock_.store(index);
         bool keepGoing = true;
         while (block.finished.load() != index && !stopping_.load() && keepGoing) {
             if (blockFinished_.wait_for(lock, std::chrono::milliseconds(20)) ==
@@ -412,7 +424,7 @@ class PooledSweep {
                 lock.lock();
             }
         }
-        callerWaiting_.store(false);
+        awaitedBlock_.store(-1);
         return block.finished.load() == index && keepGoing;
     }
 
@@ -421,15 +433,15 @@ class PooledSweep {
     OrderedJoin& join_;
     SweepOutlets& outlets_;
     WorkerPool& pool_;
-    const int depth_;
+    int depth_;
     std::unique_ptr<Block[]> slots_;
     std::mutex mutex_;
     std::condition_variable blockFinished_;
     std::condition_variable slotFreed_;
     std::atomic<bool> stopping_{false};
     std::atomic<std::int64_t> nextBlock_{0};
-    std::atomic<std::int64_t> joined_{0}; // blocks joined so far
-    std::atomic<bool> callerWaiting_{false};
+    std::atomic<std::int64_t> joined_{0};        // blocks joined so far
+    std::atomic<std::int64_t> awaitedBlock_{-1}; // the block the calling thread sleeps on
     std::atomic<int> workersWaiting_{0};
 };
 
