@@ -268,9 +268,9 @@ int ringDepth(unsigned workers, bool condensed) {
 
 // The calling thread alone: each block evaluated, then joined.
 bool sweepOnCallingThread(const BlockEvaluator& evaluator, const BlockPlan& plan, OrderedJoin& join,
-                          SweepOutlets& outlets) {
+                          SweepOutlets& outlets, std::unique_ptr<CurveReduction> reduction) {
     Block block;
-    block.reduction = outlets.newCurveReduction();
+    block.reduction = std::move(reduction);
     auto scratch = std::make_unique<Scratch>();
     const std::atomic<bool> neverStopped{false};
     std::int64_t pointsDone = 0;
@@ -293,14 +293,14 @@ bool sweepOnCallingThread(const BlockEvaluator& evaluator, const BlockPlan& plan
 // one block it is waiting for, falls a whole ring behind.
 class PooledSweep {
   public:
+    // The first slot takes `firstReduction`; the others ask the outlets for theirs.
     PooledSweep(const BlockEvaluator& evaluator, const BlockPlan& plan, OrderedJoin& join,
-                SweepOutlets& outlets, WorkerPool& pool)
+                SweepOutlets& outlets, WorkerPool& pool,
+                std::unique_ptr<CurveReduction> firstReduction)
         : evaluator_(evaluator), plan_(plan), join_(join), outlets_(outlets), pool_(pool),
-          depth_(0) {
-        std::unique_ptr<CurveReduction> first = outlets.newCurveReduction();
-        depth_ = ringDepth(pool.size(), first != nullptr);
-        slots_ = std::make_unique<Block[]>(static_cast<size_t>(depth_));
-        slots_[0].reduction = std::move(first);
+          depth_(ringDepth(pool.size(), firstReduction != nullptr)),
+          slots_(std::make_unique<Block[]>(static_cast<size_t>(depth_))) {
+        slots_[0].reduction = std::move(firstReduction);
         for (int i = 1; i < depth_; ++i) {
             slots_[i].reduction = outlets.newCurveReduction();
         }
@@ -433,7 +433,7 @@ class PooledSweep {
     OrderedJoin& join_;
     SweepOutlets& outlets_;
     WorkerPool& pool_;
-    int depth_;
+    const int depth_;
     std::unique_ptr<Block[]> slots_;
     std::mutex mutex_;
     std::condition_variable blockFinished_;
@@ -468,18 +468,17 @@ bool sweepImpedance(const CapacitorBank& bank, double valueCount, const SweepRan
     BlockPlan plan;
     plan.totalPoints = sweepPointCount(range);
     WorkerPool* pool = options.pool != nullptr && options.pool->size() > 1 ? options.pool : nullptr;
-    if (options.pointsPerBlock > 0) {
-        plan.pointsPerBlock = options.pointsPerBlock;
-    } else {
-        // Only asked to learn whether the outlet condenses the curve.
-        const bool condensed = outlets.newCurveReduction() != nullptr;
-        plan.pointsPerBlock = choosePointsPerBlock(plan.totalPoints, columns.size(),
-                                                   pool != nullptr ? pool->size() : 1, condensed);
-    }
+    std::unique_ptr<CurveReduction> firstReduction = outlets.newCurveReduction();
+    plan.pointsPerBlock =
+        options.pointsPerBlock > 0
+            ? options.pointsPerBlock
+            : choosePointsPerBlock(plan.totalPoints, columns.size(),
+                                   pool != nullptr ? pool->size() : 1, firstReduction != nullptr);
 
-    const bool completed = pool != nullptr
-                               ? PooledSweep(evaluator, plan, join, outlets, *pool).run()
-                               : sweepOnCallingThread(evaluator, plan, join, outlets);
+    const bool completed =
+        pool != nullptr
+            ? PooledSweep(evaluator, plan, join, outlets, *pool, std::move(firstReduction)).run()
+            : sweepOnCallingThread(evaluator, plan, join, outlets, std::move(firstReduction));
     if (!completed) {
         return false;
     }
