@@ -4,6 +4,7 @@
 #include "headless_host.h"
 #include "output_file.h"
 #include "runs.h"
+#include "worker_pool.h"
 
 #include <QBuffer>
 #include <QByteArray>
@@ -216,9 +217,11 @@ int main(int argc, char** argv) {
     qInstallMessageHandler(quietQtMessages);
     QGuiApplication application(argc, argv);
 
+    bypass::WorkerPool workers(bypass::hardwareThreadCount());
     bypass::HeadlessHost host;
     // Only a completed run's graph is saved, so a failed run's need not be put back.
     host.keepGraphOfFailedRuns = false;
+    host.pool = &workers;
     host.frequencies = frequencies;
     host.onResultLine = [](const std::string& line) { std::cout << line << std::endl; };
     using bypass::Field;

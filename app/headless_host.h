@@ -27,6 +27,8 @@ class HeadlessHost : public RunHost {
     // keeps a copy of the canvases for that). The batch program, which drops
     // the graph of such a run, turns it off.
     bool keepGraphOfFailedRuns = true;
+    // The workers the runs sweep on; none: the thread that starts the run.
+    WorkerPool* pool = nullptr;
 
     // What the runs left behind.
     std::string startCaption = "Start";
@@ -63,6 +65,7 @@ class HeadlessHost : public RunHost {
     bool keepRunning(std::int64_t pointsDone, std::int64_t pointsTotal) override {
         return !onProgress || onProgress(pointsDone, pointsTotal);
     }
+    WorkerPool* workerPool() override { return pool; }
     GraphOutput& graph() override { return graphOutput_; }
     void setGraphComments(const std::string& comments) override { graphComments = comments; }
     void showGraph() override;

@@ -2,6 +2,7 @@
 #include "build_info.h"
 #include "form1.h"
 #include "help_command.h"
+#include "worker_pool.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -46,7 +47,10 @@ int main(int argc, char** argv) {
     // The program ends through End or by closing the main window; closing a
     // graph window only brings the main window back.
     QApplication::setQuitOnLastWindowClosed(false);
+    // The sweep's workers, one per hardware thread, for every run of the session.
+    bypass::WorkerPool workers(bypass::hardwareThreadCount());
     bypass::Form1 form1;
+    form1.setWorkerPool(&workers);
     form1.show();
     return QApplication::exec();
 }

@@ -1,78 +1,147 @@
-// Whole runs through the headless host: bank, sweep, drawing and report, on one
-// thread and on every core. W1..W4 are the standard workloads; each reports
-// seconds per run and branch evaluations (points x values) per second.
+// Whole runs against the reference kernel's sweep: bank, sweep, turning
+// points, drawing and report, W1..W4, on one thread and on every core,
+// through the headless host; and the finest run, W3, through the batch
+// program as a user starts it, also beside a background load of four busy
+// threads. Each reports program_s, reference_s and the time ratio
+// program/reference, measured in turn in the same run.
+#include "bench_support.h"
 #include "headless_host.h"
 #include "runs.h"
-#include "sweep.h"
+#include "worker_pool.h"
 
 #include <QGuiApplication>
 
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cstdio>
 #include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+extern char** environ;
 
 namespace bypass {
 namespace {
 
-struct Workload {
-    const char* values;
-    const char* resistance;
-    FrequencySelection frequencies;
-    double points; // points the sweep evaluates
-};
-
-// W1: N = 500, 10^6..10^9 at " .01 %"; W2: 10^5..10^10 at " .001 % *";
-// W3: as W2 with R low enough for the ten times finer step; W4: N = 2 as W1.
-const Workload workloads[] = {
-    {"500", "0.01", {6, 9, 0.0001}, 270002},
-    {"500", "0.01", {5, 10, 0.00001}, 4500002},
-    {"500", "0.00005", {5, 10, 0.00001}, 45000003},
-    {"2", "0.01", {6, 9, 0.0001}, 270002},
-};
-
-void wholeRun(benchmark::State& state) {
-    const Workload& workload = workloads[state.range(0) - 1];
-    setSweepOnAllCores(state.range(1) != 0);
-    const std::string report =
-        (std::filesystem::temp_directory_path() / "bypass_run_bench_report.txt").string();
-    const double values = std::stod(workload.values);
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto host = std::make_unique<HeadlessHost>();
-        host->keepGraphOfFailedRuns = false; // as in the batch program
-        host->frequencies = workload.frequencies;
-        host->setFieldText(Field::Text1, workload.values);
-        host->setFieldText(Field::Text2, "1");
-        host->setFieldText(Field::Text4, workload.resistance);
-        host->setFieldText(Field::Text8, report);
-        state.ResumeTiming();
-        startRun(*host);
-        if (!host->messages.empty()) {
-            state.SkipWithError(host->messages.front().c_str());
-            break;
-        }
-    }
-    setSweepOnAllCores(true);
-    std::filesystem::remove(report);
-    state.counters["branches/s"] =
-        benchmark::Counter(workload.points * values * static_cast<double>(state.iterations()),
-                           benchmark::Counter::kIsRate);
+std::string scratchReport() {
+    return (std::filesystem::temp_directory_path() / "bypass_run_bench_report.txt").string();
 }
-BENCHMARK(wholeRun)
-    ->ArgNames({"W", "allCores"})
-    ->ArgsProduct({{1, 2, 3, 4}, {0, 1}})
-    ->UseRealTime()
-    ->Unit(benchmark::kMillisecond);
+
+// Arguments: the workload, 1 for every core or 0 for one thread, and the
+// number of busy background threads.
+void wholeRunAgainstReference(benchmark::State& state, WorkerPool& pool) {
+    const Workload& work = workload(static_cast<int>(state.range(0)));
+    const bool allCores = state.range(1) != 0;
+    auto bank = workloadBank(work);
+    const BankColumns columns(*bank, std::stod(work.values));
+    const unsigned threads = allCores ? pool.size() : 1;
+    const std::string report = scratchReport();
+    BackgroundLoad load(static_cast<int>(state.range(2)));
+    std::unique_ptr<HeadlessHost> host;
+    bool refused = false;
+    timeAgainstReference(
+        state,
+        [&] {
+            startRun(*host);
+            refused = refused || !host->messages.empty();
+        },
+        [&] { benchmark::DoNotOptimize(referenceForWorkload(columns, work, threads)); },
+        [&] {
+            host = std::make_unique<HeadlessHost>();
+            host->keepGraphOfFailedRuns = false; // as in the batch program
+            host->pool = allCores ? &pool : nullptr;
+            host->frequencies = work.chosen;
+            host->setFieldText(Field::Text1, work.values);
+            host->setFieldText(Field::Text2, "1");
+            host->setFieldText(Field::Text4, work.resistance);
+            host->setFieldText(Field::Text8, report);
+        });
+    std::filesystem::remove(report);
+    if (refused) {
+        state.SkipWithError("the run was refused");
+    }
+}
+
+// Starts the batch program and waits for it; false unless it completed.
+bool runBatchProgram(const std::vector<std::string>& arguments) {
+    std::vector<char*> argv;
+    for (const std::string& argument : arguments) {
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    }
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    pid_t child = 0;
+    const int failed = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (failed != 0) {
+        return false;
+    }
+    int status = 0;
+    if (waitpid(child, &status, 0) != child) {
+        return false;
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// W3 as `bypasscalc-batch` runs it, program start to exit, against the
+// reference on every core. Argument: the number of busy background threads.
+void batchRunAgainstReference(benchmark::State& state, WorkerPool& pool) {
+    const Workload& work = workload(3);
+    auto bank = workloadBank(work);
+    const BankColumns columns(*bank, 500);
+    const std::string report = scratchReport();
+    const std::vector<std::string> arguments = {
+        BATCH_PROGRAM, "--output", report,         "--values",      work.values,
+        "--caps",      "1",        "--resistance", work.resistance, "--start",
+        "5",           "--end",    "10",           "--step",        "0.001"};
+    BackgroundLoad load(static_cast<int>(state.range(0)));
+    bool completed = true;
+    timeAgainstReference(
+        state, [&] { completed = runBatchProgram(arguments) && completed; },
+        [&] { benchmark::DoNotOptimize(referenceForWorkload(columns, work, pool.size())); });
+    std::filesystem::remove(report);
+    if (!completed) {
+        state.SkipWithError("bypasscalc-batch did not complete the run");
+    }
+}
 
 } // namespace
 } // namespace bypass
 
 int main(int argc, char** argv) {
+    using namespace bypass;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     QGuiApplication application(argc, argv); // the canvases print text
+    WorkerPool pool(hardwareThreadCount());
+    benchmark::RegisterBenchmark(
+        "wholeRunAgainstReference",
+        [&pool](benchmark::State& state) { wholeRunAgainstReference(state, pool); })
+        ->ArgNames({"W", "allCores", "busy"})
+        ->ArgsProduct({{1, 2, 3, 4}, {0, 1}, {0}})
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(
+        "batchRunAgainstReference",
+        [&pool](benchmark::State& state) { batchRunAgainstReference(state, pool); })
+        ->ArgNames({"busy"})
+        ->Arg(0)
+        ->Arg(4)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
+    if (!referenceKernelIsExact()) {
+        return 1;
+    }
+    std::printf("hardware threads: %u\n", hardwareThreadCount());
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

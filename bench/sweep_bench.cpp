@@ -1,73 +1,107 @@
-// Speed of the sweep alone, on the internal bank: branch evaluations (points x
-// values) per second, on one thread and on every core.
-#include "internal_bank.h"
+// The sweep alone against the reference kernel, workloads W1..W4, on one
+// thread and on every core, and on every core beside a background load of
+// four busy threads. Each reports program_s, reference_s and the time ratio
+// program/reference, measured in turn in the same run.
+#include "bench_support.h"
 #include "sweep.h"
+#include "worker_pool.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <memory>
+#include <string>
 
 namespace bypass {
 namespace {
 
-// Keeps what the outlets receive, so that nothing of the sweep is optimised away.
-struct CountingOutlets : SweepOutlets {
+// Keeps what the curve would need of the points (the count and the last
+// magnitude of each piece), condensed on the workers as the graph's columns
+// are, so that the calling thread does as much as in a run without drawing.
+struct CountingReduction : CurveReduction {
+    struct Piece {
+        int points = 0;
+        double lastMagnitude = 0;
+    };
+    std::vector<Piece> pieces;
+    Piece current;
+    void clear() override { pieces.clear(); }
+    void add(const double*, const double* magnitudes, int count) override {
+        if (count > 0) {
+            current.points += count;
+            current.lastMagnitude = magnitudes[count - 1];
+        }
+    }
+    void cut() override {
+        pieces.push_back(current);
+        current = Piece{};
+    }
+};
+
+struct SweepOnlyOutlets : SweepOutlets {
     double sum = 0;
+    std::int64_t points = 0;
     int turns = 0;
     void curveStart(double, double z) override { sum += z; }
     void curvePoint(double, double z) override { sum += z; }
-    void curvePoints(const double*, const double* z, int count) override {
-        if (count > 0) {
-            sum += z[count - 1];
-        }
+    std::unique_ptr<CurveReduction> newCurveReduction() override {
+        return std::make_unique<CountingReduction>();
+    }
+    void curvePiece(const CurveReduction& reduction, int piece) override {
+        const auto& counted = static_cast<const CountingReduction&>(reduction);
+        points += counted.pieces[static_cast<size_t>(piece)].points;
+        sum += counted.pieces[static_cast<size_t>(piece)].lastMagnitude;
     }
     void turningPoint(const TurningPoint&) override { ++turns; }
     void resonanceList(const std::vector<double>&) override {}
 };
 
-struct SweepWorkload {
-    double values;
-    double resistance;
-    SweepRange range;
-};
-
-// The sweeps of the whole-run workloads (run_bench): W1 N = 500 from 10^6 to
-// 10^9 Hz at " .01 %" (270,002 points); W2 the same from 10^5 to 10^10 at
-// " .001 % *"; W3 as W2 with R = 0.00005, so the step is ten times finer
-// again (45,000,003 points); W4 N = 2 as W1.
-const SweepWorkload sweepWorkloads[] = {
-    {500, 0.01, {6, 9, 0.0001}},
-    {500, 0.01, {5, 10, 0.00001}},
-    {500, 0.00005, {5, 10, 0.000001}},
-    {2, 0.01, {6, 9, 0.0001}},
-};
-
-// Arguments: the workload, then 1 for every core or 0 for one thread.
-void sweepAlone(benchmark::State& state) {
-    const SweepWorkload& workload = sweepWorkloads[state.range(0) - 1];
-    setSweepOnAllCores(state.range(1) != 0);
-    auto bank = std::make_unique<CapacitorBank>();
-    buildInternalBank(*bank, workload.values, 1, workload.resistance);
-    const double points = static_cast<double>(sweepPointCount(workload.range));
-    for (auto _ : state) {
-        CountingOutlets outlets;
-        sweepImpedance(*bank, workload.values, workload.range, outlets);
-        benchmark::DoNotOptimize(outlets.sum);
-    }
-    setSweepOnAllCores(true);
+// Arguments: the workload, 1 for every core or 0 for one thread, and the
+// number of busy background threads.
+void sweepAgainstReference(benchmark::State& state, WorkerPool& pool) {
+    const Workload& work = workload(static_cast<int>(state.range(0)));
+    const bool allCores = state.range(1) != 0;
+    auto bank = workloadBank(work);
+    const double values = std::stod(work.values);
+    const BankColumns columns(*bank, values);
+    const unsigned threads = allCores ? pool.size() : 1;
+    BackgroundLoad load(static_cast<int>(state.range(2)));
+    timeAgainstReference(
+        state,
+        [&] {
+            SweepOnlyOutlets outlets;
+            sweepImpedance(*bank, values, work.swept, outlets, {allCores ? &pool : nullptr});
+            benchmark::DoNotOptimize(outlets.sum);
+        },
+        [&] { benchmark::DoNotOptimize(referenceForWorkload(columns, work, threads)); });
     state.counters["branches/s"] =
-        benchmark::Counter(points * workload.values * static_cast<double>(state.iterations()),
+        benchmark::Counter(static_cast<double>(sweepPointCount(work.swept)) * values *
+                               static_cast<double>(state.iterations()),
                            benchmark::Counter::kIsRate);
-    state.counters["points/s"] = benchmark::Counter(
-        points * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(sweepAlone)
-    ->ArgNames({"W", "allCores"})
-    ->ArgsProduct({{1, 2, 3, 4}, {0, 1}})
-    ->UseRealTime()
-    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace bypass
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    using namespace bypass;
+    WorkerPool pool(hardwareThreadCount());
+    auto* sweep =
+        benchmark::RegisterBenchmark("sweepAgainstReference", [&pool](benchmark::State& state) {
+            sweepAgainstReference(state, pool);
+        });
+    sweep->ArgNames({"W", "allCores", "busy"})
+        ->ArgsProduct({{1, 2, 3, 4}, {0, 1}, {0}})
+        ->Args({2, 1, 4})
+        ->Args({3, 1, 4})
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+    benchmark::Initialize(&argc, argv);
+    if (!referenceKernelIsExact()) {
+        return 1;
+    }
+    std::printf("hardware threads: %u\n", hardwareThreadCount());
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

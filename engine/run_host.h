@@ -5,12 +5,16 @@
 #pragma once
 
 #include "run_state.h"
+#include "sweep.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace bypass {
+
+class WorkerPool;
 
 // The main window's text fields, by their control names.
 enum class Field {
@@ -46,6 +50,13 @@ class GraphOutput {
         for (int i = 0; i < count; ++i) {
             extendCurve(frequenciesHz[i], magnitudesOhms[i]);
         }
+    }
+    // The curve condensed on the sweep's workers (nullptr: not offered), and
+    // one piece of it drawn here, in order, as extendCurve for its points.
+    virtual std::unique_ptr<CurveReduction> newCurveReduction() { return nullptr; }
+    virtual void extendCurvePiece(const CurveReduction& reduction, int piece) {
+        (void)reduction;
+        (void)piece;
     }
     virtual void markResonances(const std::vector<double>& frequenciesHz) = 0;
     virtual void drawTargetLine(double impedanceOhms) = 0;
@@ -92,6 +103,9 @@ class RunHost {
         (void)pointsTotal;
         return true;
     }
+
+    // The workers a run's sweep uses; nullptr: the run's own thread alone.
+    virtual WorkerPool* workerPool() { return nullptr; }
 
     virtual GraphOutput& graph() = 0;
     virtual void setGraphComments(const std::string& comments) = 0; // graph data window's box

@@ -31,6 +31,12 @@ class RunOutlets : public SweepOutlets {
                      int count) override {
         host_.graph().extendCurvePoints(frequenciesHz, magnitudesOhms, count);
     }
+    std::unique_ptr<CurveReduction> newCurveReduction() override {
+        return host_.graph().newCurveReduction();
+    }
+    void curvePiece(const CurveReduction& reduction, int piece) override {
+        host_.graph().extendCurvePiece(reduction, piece);
+    }
     void turningPoint(const TurningPoint& point) override {
         report_.write(turningPointRow(point));
         host_.setFieldText(Field::Text5, turnKindText(point.kind));
@@ -83,8 +89,8 @@ bool sweepBank(RunHost& host, ReportFile& report, const FrequencySelection& freq
     RunState& state = host.runState();
     RunOutlets outlets(host, report);
     if (sweepImpedance(state.bank, state.valueCount,
-                       {frequencies.startExponent, frequencies.endExponent, stepFraction},
-                       outlets)) {
+                       {frequencies.startExponent, frequencies.endExponent, stepFraction}, outlets,
+                       {host.workerPool()})) {
         return true;
     }
     report.discard();

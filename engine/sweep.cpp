@@ -4,10 +4,11 @@
 #include "worker_pool.h"
 
 #include <algorithm>
-#include <array>
 #include <atomic>
+#include <chrono>
 #include <cmath>
-#include <memory>
+#include <condition_variable>
+#include <mutex>
 
 namespace bypass {
 
@@ -15,14 +16,9 @@ namespace {
 
 constexpr double twoPi = 2 * pi;
 
-std::atomic<bool> sweepOnAllCores{true};
-
-// Exact powers of ten for the decade multipliers and the start frequency.
-double powerOfTen(int exponent) {
-    static constexpr std::array<double, 11> powers = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5,
-                                                      1e6, 1e7, 1e8, 1e9, 1e10};
-    return powers.at(static_cast<size_t>(exponent));
-}
+// Points evaluated together inside a block: small enough for every array of
+// them to stay in the first-level cache.
+constexpr int chunkPoints = 512;
 
 double magnitudeOf(double susceptance, double conductance) {
     return std::pow(susceptance * susceptance + conductance * conductance, -0.5);
@@ -32,199 +28,427 @@ double phaseOf(double susceptance, double conductance) {
     return std::atan(-susceptance / conductance) * 180 / pi;
 }
 
-// Walks the frequency plan: the multiplier m runs from 10^k in steps of
-// 10^k x stepFraction while m <= 10^(k+1), for each decade k; the additions
-// accumulate, so where a decade's last point lands follows double rounding.
-class FrequencyPlan {
-  public:
-    explicit FrequencyPlan(const SweepRange& range)
-        : decades_(range.endExponent - range.startExponent), stepFraction_(range.stepFraction) {
-        startDecade(0);
-    }
-
-    bool done() const { return decade_ >= decades_; }
-    double multiplier() const { return multiplier_; }
-    void advance() {
-        multiplier_ += step_;
-        if (!(multiplier_ <= decadeEnd_)) {
-            startDecade(decade_ + 1);
-        }
-    }
-
-  private:
-    void startDecade(int k) {
-        decade_ = k;
-        if (k < decades_) {
-            multiplier_ = powerOfTen(k);
-            step_ = powerOfTen(k) * stepFraction_;
-            decadeEnd_ = powerOfTen(k + 1);
-        }
-    }
-
-    int decades_;
-    double stepFraction_;
-    int decade_ = 0;
-    double multiplier_ = 0, step_ = 0, decadeEnd_ = 0;
+// What the turning-point search keeps of a point.
+struct PointValues {
+    double multiplier = 0;
+    double magnitude = 0;
+    double susceptance = 0;
+    double conductance = 0;
 };
 
-// A block of consecutive points: the only storage the sweep has per point.
-// The arrays are left uninitialised: every point is written before it is read.
-struct PointBlock {
-    explicit PointBlock(int capacity)
-        : capacity_(capacity), storage_(new double[static_cast<size_t>(capacity) * 6]) {}
+// The previous point was a turning point: a minimum when the magnitude rises
+// after it, a maximum otherwise; its phase is worked out only now.
+TurningPoint turningPointAt(double startFrequency, const PointValues& point, bool risingAfter) {
+    TurningPoint turn;
+    turn.frequencyMHz = startFrequency * point.multiplier / 1e6;
+    turn.magnitudeOhms = point.magnitude;
+    turn.kind = risingAfter ? TurnKind::Min : TurnKind::Max;
+    turn.phaseDegrees = phaseOf(point.susceptance, point.conductance);
+    return turn;
+}
 
-    int capacity() const { return capacity_; }
-    double* multiplier() { return array(0); }
-    double* frequency() { return array(1); }
-    double* omega() { return array(2); }
-    double* susceptance() { return array(3); }
-    double* conductance() { return array(4); }
-    double* magnitude() { return array(5); }
-
-    int size = 0;
-
-  private:
-    double* array(int index) { return storage_.get() + static_cast<size_t>(index) * capacity_; }
-
-    int capacity_;
-    std::unique_ptr<double[]> storage_;
+// A stretch of consecutive points as the thread that evaluated it leaves it
+// for the calling thread: what the turning-point search needs at its two
+// edges, the turning points found inside it, and its curve. Whether the first
+// point is a turning point, and whether the point before the block is, depends
+// on the block before; the calling thread settles that when it joins them.
+struct Block {
+    std::int64_t firstPoint = 0;
+    int count = 0;
+    PointValues first, last;
+    bool secondRising = false; // the second point's magnitude is above the first's
+    bool lastRising = false;   // the last point's magnitude is above the one before
+    // The curve in pieces: the first point alone, then one piece up to each
+    // turning point found from the third point on, then the rest. pieceEnds
+    // holds where each piece ends; turns[i] comes after piece i + 1.
+    std::vector<int> pieceEnds;
+    std::vector<TurningPoint> turns;
+    // The curve condensed by the outlet's reduction, or else its points.
+    std::unique_ptr<CurveReduction> reduction;
+    std::vector<double> frequencies, magnitudes;
+    // The index of the block this slot last finished, for the hand-over.
+    std::atomic<std::int64_t> finished{-1};
 };
 
-void fillBlock(FrequencyPlan& plan, double startFrequency, PointBlock& block) {
-    block.size = 0;
-    const int capacity = block.capacity();
-    while (!plan.done() && block.size < capacity) {
-        const double m = plan.multiplier();
-        block.multiplier()[block.size] = m;
-        block.frequency()[block.size] = startFrequency * m;
-        block.omega()[block.size] = startFrequency * (m * twoPi);
-        ++block.size;
-        plan.advance();
-    }
-}
+// Each thread's own arrays for one chunk of points.
+struct Scratch {
+    double multiplier[chunkPoints];
+    double frequency[chunkPoints];
+    double omega[chunkPoints];
+    double susceptance[chunkPoints];
+    double conductance[chunkPoints];
+    double magnitude[chunkPoints];
+};
 
-void evaluatePoints(AdmittanceKernel kernel, const BankColumns& bank, PointBlock& block, int first,
-                    int count) {
-    kernel(bank, block.omega() + first, count, block.susceptance() + first,
-           block.conductance() + first);
-    for (int p = first; p < first + count; ++p) {
-        block.magnitude()[p] = magnitudeOf(block.susceptance()[p], block.conductance()[p]);
-    }
-}
-
-// Evaluates blocks either on the calling thread or, split into tasks, on the
-// shared worker pool while the caller scans the previous block.
+// Evaluates a block of points and searches it for turning points; runs on any
+// thread, and only reads what it shares with the others.
 class BlockEvaluator {
   public:
-    BlockEvaluator(const BankColumns& bank, bool allCores, std::int64_t totalPoints)
-        : bank_(bank), kernel_(bestAdmittanceKernel()),
-          pool_(allCores && WorkerPool::shared().size() > 1 ? &WorkerPool::shared() : nullptr) {
-        // About a quarter of a million branch evaluations per task: large enough
-        // to make handing it out cheap, small enough to share out evenly. Blocks
-        // stay small too, so the memory they take is touched again and again
-        // rather than fresh for every block.
-        const size_t values = std::max<size_t>(1, bank.size());
-        pointsPerTask_ = static_cast<int>(std::clamp<size_t>(262144 / values, 256, 2048));
-        const int tasks = pool_ != nullptr ? 4 * static_cast<int>(pool_->size()) : 1;
-        blockPoints_ = static_cast<int>(
-            std::min<std::int64_t>(std::min(pointsPerTask_ * tasks, 32768), totalPoints));
-    }
+    BlockEvaluator(const BankColumns& bank, const SweepRange& range)
+        : bank_(bank), range_(range), startFrequency_(powerOfTen(range.startExponent)),
+          kernel_(bestAdmittanceKernel()) {}
 
-    int blockPoints() const { return blockPoints_; }
+    double startFrequency() const { return startFrequency_; }
 
-    void start(PointBlock& block) {
-        if (pool_ == nullptr) {
-            evaluatePoints(kernel_, bank_, block, 0, block.size);
-            return;
+    // False when `stopping` was raised on the way; the block is then unusable.
+    bool evaluate(Block& block, Scratch& scratch, const std::atomic<bool>& stopping) const {
+        // The plan's multipliers accumulate from the decade's start; the skip
+        // arrives at exactly the multiplier the additions would have reached.
+        FrequencyPlan plan(range_);
+        plan.skip(block.firstPoint);
+        block.pieceEnds.clear();
+        block.turns.clear();
+        CurveReduction* reduction = block.reduction.get();
+        if (reduction != nullptr) {
+            reduction->clear();
+        } else {
+            block.frequencies.resize(static_cast<size_t>(block.count));
+            block.magnitudes.resize(static_cast<size_t>(block.count));
         }
-        const int tasks = (block.size + pointsPerTask_ - 1) / pointsPerTask_;
-        pool_->start(
-            [this, &block](int task) {
-                const int first = task * pointsPerTask_;
-                evaluatePoints(kernel_, bank_, block, first,
-                               std::min(pointsPerTask_, block.size - first));
-            },
-            tasks);
-    }
-
-    void finish() {
-        if (pool_ != nullptr) {
-            pool_->wait();
+        PointValues previous;
+        bool previousRising = false;
+        for (int done = 0; done < block.count; done += chunkPoints) {
+            if (stopping.load(std::memory_order_relaxed)) {
+                return false;
+            }
+            const int n = std::min(chunkPoints, block.count - done);
+            double* frequency = reduction != nullptr ? scratch.frequency : &block.frequencies[done];
+            double* magnitude = reduction != nullptr ? scratch.magnitude : &block.magnitudes[done];
+            for (int i = 0; i < n; ++i) {
+                const double m = plan.multiplier();
+                scratch.multiplier[i] = m;
+                frequency[i] = startFrequency_ * m;
+                scratch.omega[i] = startFrequency_ * (m * twoPi);
+                plan.advance();
+            }
+            kernel_(bank_, scratch.omega, n, scratch.susceptance, scratch.conductance);
+            for (int i = 0; i < n; ++i) {
+                magnitude[i] = magnitudeOf(scratch.susceptance[i], scratch.conductance[i]);
+            }
+            int pieceStart = 0; // in this chunk
+            for (int i = 0; i < n; ++i) {
+                const int index = done + i;
+                const PointValues here{scratch.multiplier[i], magnitude[i], scratch.susceptance[i],
+                                       scratch.conductance[i]};
+                if (index == 0) {
+                    block.first = here;
+                } else {
+                    const bool rising = here.magnitude > previous.magnitude;
+                    if (index == 1 || rising != previousRising) {
+                        if (index == 1) {
+                            block.secondRising = rising;
+                        } else {
+                            block.turns.push_back(
+                                turningPointAt(startFrequency_, previous, rising));
+                        }
+                        if (reduction != nullptr) {
+                            reduction->add(frequency + pieceStart, magnitude + pieceStart,
+                                           i - pieceStart);
+                            reduction->cut();
+                        }
+                        block.pieceEnds.push_back(index);
+                        pieceStart = i;
+                    }
+                    previousRising = rising;
+                }
+                previous = here;
+            }
+            if (reduction != nullptr) {
+                reduction->add(frequency + pieceStart, magnitude + pieceStart, n - pieceStart);
+            }
         }
+        if (reduction != nullptr) {
+            reduction->cut();
+        }
+        block.pieceEnds.push_back(block.count);
+        block.last = previous;
+        block.lastRising = previousRising;
+        return true;
     }
 
   private:
     const BankColumns& bank_;
+    SweepRange range_;
+    double startFrequency_;
     AdmittanceKernel kernel_;
-    WorkerPool* pool_;
-    int pointsPerTask_ = 512;
-    int blockPoints_ = 512;
 };
 
-// The turning-point search: a point is a turning point when the direction of
-// the magnitude changes after it. Curve points go out a run at a time, each run
-// ending where a turning point is handed out, so the outlets see the same
-// order as one point at a time.
-class TurningPointScan {
+// Joins the blocks in sweep order on the calling thread and calls the outlets
+// exactly as a point-by-point scan would: a point is a turning point when the
+// direction of the magnitude changes after it.
+class OrderedJoin {
   public:
-    TurningPointScan(double startFrequency, SweepOutlets& outlets)
+    OrderedJoin(double startFrequency, SweepOutlets& outlets)
         : startFrequency_(startFrequency), outlets_(outlets) {}
 
-    void scan(PointBlock& block) {
-        const double* frequency = block.frequency();
-        const double* magnitudes = block.magnitude();
-        int pending = 0; // first point not yet handed to the curve outlet
-        for (int p = 0; p < block.size; ++p) {
-            const double magnitude = magnitudes[p];
-            bool rising = magnitude > previousMagnitude_;
-            if (firstPoint_) {
-                outlets_.curveStart(frequency[p], magnitude);
-                firstPoint_ = false;
-                // There is no point before the first to be a turning point,
-                // however large the first magnitude is.
-                rising = false;
-            }
-            if (rising != previousRising_) {
-                outlets_.curvePoints(frequency + pending, magnitudes + pending, p - pending);
-                pending = p;
-                TurningPoint turn;
-                turn.frequencyMHz = startFrequency_ * previousMultiplier_ / 1e6;
-                turn.magnitudeOhms = previousMagnitude_;
-                turn.kind = rising ? TurnKind::Min : TurnKind::Max;
-                turn.phaseDegrees = phaseOf(previousSusceptance_, previousConductance_);
-                outlets_.turningPoint(turn);
-            }
-            previousRising_ = rising;
-            previousMultiplier_ = block.multiplier()[p];
-            previousMagnitude_ = magnitude;
-            previousSusceptance_ = block.susceptance()[p];
-            previousConductance_ = block.conductance()[p];
+    void join(const Block& block) {
+        bool rising = block.first.magnitude > previous_.magnitude;
+        if (firstPoint_) {
+            outlets_.curveStart(startFrequency_ * block.first.multiplier, block.first.magnitude);
+            firstPoint_ = false;
+            // There is no point before the first to be a turning point,
+            // however large the first magnitude is.
+            rising = false;
         }
-        outlets_.curvePoints(frequency + pending, magnitudes + pending, block.size - pending);
+        if (rising != previousRising_) {
+            outlets_.turningPoint(turningPointAt(startFrequency_, previous_, rising));
+        }
+        handOverPiece(block, 0);
+        if (block.count >= 2) {
+            if (block.secondRising != rising) {
+                outlets_.turningPoint(
+                    turningPointAt(startFrequency_, block.first, block.secondRising));
+            }
+            for (size_t piece = 1; piece < block.pieceEnds.size(); ++piece) {
+                handOverPiece(block, piece);
+                if (piece - 1 < block.turns.size()) {
+                    outlets_.turningPoint(block.turns[piece - 1]);
+                }
+            }
+            previousRising_ = block.lastRising;
+        } else {
+            previousRising_ = rising;
+        }
+        previous_ = block.last;
     }
 
-    double lastMultiplier() const { return previousMultiplier_; }
-    double lastMagnitude() const { return previousMagnitude_; }
+    const PointValues& lastPoint() const { return previous_; }
 
   private:
+    void handOverPiece(const Block& block, size_t piece) {
+        if (block.reduction != nullptr) {
+            outlets_.curvePiece(*block.reduction, static_cast<int>(piece));
+            return;
+        }
+        const int begin = piece == 0 ? 0 : block.pieceEnds[piece - 1];
+        const int end = block.pieceEnds[piece];
+        outlets_.curvePoints(&block.frequencies[static_cast<size_t>(begin)],
+                             &block.magnitudes[static_cast<size_t>(begin)], end - begin);
+    }
+
     double startFrequency_;
     SweepOutlets& outlets_;
     bool firstPoint_ = true;
     bool previousRising_ = false;
-    double previousMagnitude_ = 10000000;
-    double previousMultiplier_ = 0;
-    double previousSusceptance_ = 0;
-    double previousConductance_ = 0;
+    PointValues previous_{0, 10000000, 0, 0};
+};
+
+// How the points are cut into blocks.
+struct BlockPlan {
+    std::int64_t totalPoints = 0;
+    int pointsPerBlock = 1;
+
+    std::int64_t blockCount() const { return (totalPoints + pointsPerBlock - 1) / pointsPerBlock; }
+    void place(Block& block, std::int64_t index) const {
+        block.firstPoint = index * pointsPerBlock;
+        block.count = static_cast<int>(
+            std::min<std::int64_t>(pointsPerBlock, totalPoints - block.firstPoint));
+    }
+};
+
+// Many blocks for every thread, so that they all finish close together
+// whatever else the machine is doing, each large enough to make handing it
+// over cheap and no larger than needed (a block holding its points keeps
+// them until the calling thread has handed them out).
+int choosePointsPerBlock(std::int64_t totalPoints, size_t values, unsigned threads,
+                         bool condensed) {
+    const std::int64_t wanted = totalPoints / (static_cast<std::int64_t>(threads) * 32);
+    const std::int64_t smallest = std::max<std::int64_t>(256, 262144 / std::max<size_t>(1, values));
+    const std::int64_t largest = condensed ? 16384 : 4096;
+    return static_cast<int>(std::min(std::max(wanted, smallest), largest));
+}
+
+// Slots enough for the workers to run well ahead of the calling thread, which
+// may be slow to wake on a busy machine, as long as the slots stay small: a
+// slot that holds its points rather than a condensed curve keeps a block of
+// them.
+int ringDepth(unsigned workers, bool condensed) {
+    return (condensed ? 16 : 4) * static_cast<int>(workers);
+}
+
+// The calling thread alone: each block evaluated, then joined.
+bool sweepOnCallingThread(const BlockEvaluator& evaluator, const BlockPlan& plan, OrderedJoin& join,
+                          SweepOutlets& outlets, std::unique_ptr<CurveReduction> reduction) {
+    Block block;
+    block.reduction = std::move(reduction);
+    auto scratch = std::make_unique<Scratch>();
+    const std::atomic<bool> neverStopped{false};
+    std::int64_t pointsDone = 0;
+    for (std::int64_t index = 0; index < plan.blockCount(); ++index) {
+        plan.place(block, index);
+        evaluator.evaluate(block, *scratch, neverStopped);
+        join.join(block);
+        pointsDone += block.count;
+        if (!outlets.keepGoing(pointsDone, plan.totalPoints)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The pool's workers take the blocks in order, each the next one free, and
+// leave them in a ring of slots; the calling thread joins them from the ring
+// in order as they are finished. No worker waits for another: a worker waits
+// only when the ring is full, which happens when the calling thread, or the
+// one block it is waiting for, falls a whole ring behind.
+class PooledSweep {
+  public:
+    // The first slot takes `firstReduction`; the others ask the outlets for theirs.
+    PooledSweep(const BlockEvaluator& evaluator, const BlockPlan& plan, OrderedJoin& join,
+                SweepOutlets& outlets, WorkerPool& pool,
+                std::unique_ptr<CurveReduction> firstReduction)
+        : evaluator_(evaluator), plan_(plan), join_(join), outlets_(outlets), pool_(pool),
+          depth_(ringDepth(pool.size(), firstReduction != nullptr)),
+          slots_(std::make_unique<Block[]>(static_cast<size_t>(depth_))) {
+        slots_[0].reduction = std::move(firstReduction);
+        for (int i = 1; i < depth_; ++i) {
+            slots_[i].reduction = outlets.newCurveReduction();
+        }
+    }
+
+    bool run() {
+        const int workers =
+            static_cast<int>(std::min<std::int64_t>(pool_.size(), plan_.blockCount()));
+        pool_.start(
+            [this](int) {
+                try {
+                    work();
+                } catch (...) {
+                    stop();
+                    throw; // for the pool to hand to wait()
+                }
+            },
+            workers);
+        // Whatever way this ends, no worker may still be using the slots.
+        struct Ending {
+            PooledSweep& sweep;
+            bool waited = false;
+            ~Ending() {
+                if (!waited) {
+                    sweep.stop();
+                    try {
+                        sweep.pool_.wait();
+                    } catch (...) { // the exception on its way out takes precedence
+                    }
+                }
+            }
+        } ending{*this};
+
+        bool completed = true;
+        std::int64_t pointsDone = 0;
+        for (std::int64_t index = 0; index < plan_.blockCount(); ++index) {
+            Block& block = slots_[static_cast<size_t>(index % depth_)];
+            if (!waitFor(block, index, pointsDone)) {
+                completed = false;
+                break;
+            }
+            join_.join(block);
+            pointsDone += block.count;
+            joined_.store(index + 1);
+            if (workersWaiting_.load() > 0) {
+                { std::lock_guard<std::mutex> lock(mutex_); }
+                slotFreed_.notify_all();
+            }
+            if (!outlets_.keepGoing(pointsDone, plan_.totalPoints)) {
+                completed = false;
+                break;
+            }
+        }
+        if (!completed) {
+            stop();
+        }
+        ending.waited = true;
+        pool_.wait(); // rethrows what a worker threw
+        return completed;
+    }
+
+  private:
+    void stop() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stopping_.store(true);
+        }
+        blockFinished_.notify_all();
+        slotFreed_.notify_all();
+    }
+
+    void work() {
+        auto scratch = std::make_unique<Scratch>();
+        while (!stopping_.load(std::memory_order_relaxed)) {
+            const std::int64_t index = nextBlock_.fetch_add(1, std::memory_order_relaxed);
+            if (index >= plan_.blockCount()) {
+                return;
+            }
+            // The slot is free once the block a ring earlier has been joined.
+            if (joined_.load() <= index - depth_) {
+                std::unique_lock<std::mutex> lock(mutex_);
+                ++workersWaiting_;
+                slotFreed_.wait(
+                    lock, [&] { return stopping_.load() || joined_.load() > index - depth_; });
+                --workersWaiting_;
+                if (stopping_.load()) {
+                    return;
+                }
+            }
+            Block& block = slots_[static_cast<size_t>(index % depth_)];
+            plan_.place(block, index);
+            if (!evaluator_.evaluate(block, *scratch, stopping_)) {
+                return;
+            }
+            // Whichever of the two stores the other thread reads second, one
+            // of them sees the other's: the calling thread either finds the
+            // block finished or is woken.
+            block.finished.store(index);
+            if (awaitedBlock_.load() == index) {
+                { std::lock_guard<std::mutex> lock(mutex_); }
+                blockFinished_.notify_all();
+            }
+        }
+    }
+
+    // Waits for the block at `index`, asking keepGoing every few milliseconds
+    // meanwhile, so that the caller's window stays painted and can stop the
+    // sweep. False when the sweep is to stop.
+    bool waitFor(const Block& block, std::int64_t index, std::int64_t pointsDone) {
+        if (block.finished.load() == index) {
+            return true;
+        }
+        std::unique_lock<std::mutex> lock(mutex_);
+        awaitedBlock_.store(index);
+        bool keepGoing = true;
+        while (block.finished.load() != index && !stopping_.load() && keepGoing) {
+            if (blockFinished_.wait_for(lock, std::chrono::milliseconds(20)) ==
+                std::cv_status::timeout) {
+                lock.unlock();
+                keepGoing = outlets_.keepGoing(pointsDone, plan_.totalPoints);
+                lock.lock();
+            }
+        }
+        awaitedBlock_.store(-1);
+        return block.finished.load() == index && keepGoing;
+    }
+
+    const BlockEvaluator& evaluator_;
+    const BlockPlan& plan_;
+    OrderedJoin& join_;
+    SweepOutlets& outlets_;
+    WorkerPool& pool_;
+    const int depth_;
+    std::unique_ptr<Block[]> slots_;
+    std::mutex mutex_;
+    std::condition_variable blockFinished_;
+    std::condition_variable slotFreed_;
+    std::atomic<bool> stopping_{false};
+    std::atomic<std::int64_t> nextBlock_{0};
+    std::atomic<std::int64_t> joined_{0};        // blocks joined so far
+    std::atomic<std::int64_t> awaitedBlock_{-1}; // the block the calling thread sleeps on
+    std::atomic<int> workersWaiting_{0};
 };
 
 } // namespace
 
 const char* turnKindText(TurnKind kind) {
     return kind == TurnKind::Min ? "Min" : "Max";
-}
-
-void setSweepOnAllCores(bool allCores) {
-    sweepOnAllCores = allCores;
 }
 
 BankImpedance bankImpedance(double omega, const CapacitorBank& bank, double valueCount) {
@@ -236,41 +460,33 @@ BankImpedance bankImpedance(double omega, const CapacitorBank& bank, double valu
 }
 
 bool sweepImpedance(const CapacitorBank& bank, double valueCount, const SweepRange& range,
-                    SweepOutlets& outlets) {
+                    SweepOutlets& outlets, const SweepOptions& options) {
     const BankColumns columns(bank, valueCount);
-    const double startFrequency = powerOfTen(range.startExponent);
-    const std::int64_t totalPoints = sweepPointCount(range);
-    FrequencyPlan plan(range);
-    TurningPointScan scan(startFrequency, outlets);
-    BlockEvaluator evaluator(columns, sweepOnAllCores, totalPoints);
+    const BlockEvaluator evaluator(columns, range);
+    OrderedJoin join(evaluator.startFrequency(), outlets);
 
-    // Two blocks: the workers evaluate one while this thread scans the other.
-    PointBlock first(evaluator.blockPoints());
-    PointBlock second(evaluator.blockPoints());
-    PointBlock* current = &first;
-    PointBlock* next = &second;
-    fillBlock(plan, startFrequency, *current);
-    evaluator.start(*current);
-    std::int64_t pointsDone = 0;
-    while (current->size > 0) {
-        evaluator.finish();
-        next->size = 0;
-        if (!plan.done()) {
-            fillBlock(plan, startFrequency, *next);
-            evaluator.start(*next);
-        }
-        scan.scan(*current);
-        pointsDone += current->size;
-        if (!outlets.keepGoing(pointsDone, totalPoints)) {
-            evaluator.finish();
-            return false;
-        }
-        std::swap(current, next);
+    BlockPlan plan;
+    plan.totalPoints = sweepPointCount(range);
+    WorkerPool* pool = options.pool != nullptr && options.pool->size() > 1 ? options.pool : nullptr;
+    std::unique_ptr<CurveReduction> firstReduction = outlets.newCurveReduction();
+    plan.pointsPerBlock =
+        options.pointsPerBlock > 0
+            ? options.pointsPerBlock
+            : choosePointsPerBlock(plan.totalPoints, columns.size(),
+                                   pool != nullptr ? pool->size() : 1, firstReduction != nullptr);
+
+    const bool completed =
+        pool != nullptr
+            ? PooledSweep(evaluator, plan, join, outlets, *pool, std::move(firstReduction)).run()
+            : sweepOnCallingThread(evaluator, plan, join, outlets, std::move(firstReduction));
+    if (!completed) {
+        return false;
     }
 
     const int decades = range.endExponent - range.startExponent;
-    const double pastLast = scan.lastMultiplier() + powerOfTen(decades - 1) * range.stepFraction;
-    outlets.curvePoint(startFrequency * pastLast, scan.lastMagnitude());
+    const double pastLast =
+        join.lastPoint().multiplier + powerOfTen(decades - 1) * range.stepFraction;
+    outlets.curvePoint(evaluator.startFrequency() * pastLast, join.lastPoint().magnitude);
 
     std::vector<double> resonances;
     const int last = lastBankSlot(valueCount);
@@ -284,11 +500,8 @@ bool sweepImpedance(const CapacitorBank& bank, double valueCount, const SweepRan
 }
 
 std::int64_t sweepPointCount(const SweepRange& range) {
-    std::int64_t points = 0;
-    for (FrequencyPlan plan(range); !plan.done(); plan.advance()) {
-        ++points;
-    }
-    return points;
+    FrequencyPlan plan(range);
+    return plan.skip(INT64_MAX);
 }
 
 } // namespace bypass

@@ -1,10 +1,18 @@
 #include "worker_pool.h"
 
 #include <algorithm>
+#include <stdexcept>
+#include <utility>
 
 namespace bypass {
 
+unsigned hardwareThreadCount() {
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
 WorkerPool::WorkerPool(unsigned threadCount) {
+    threadCount = std::max(1u, threadCount);
+    threads_.reserve(threadCount);
     for (unsigned i = 0; i < threadCount; ++i) {
         threads_.emplace_back([this] { work(); });
     }
@@ -12,7 +20,8 @@ WorkerPool::WorkerPool(unsigned threadCount) {
 
 WorkerPool::~WorkerPool() {
     {
-        std::lock_guard<std::mutex> lock(mutex_);
+        std::unique_lock<std::mutex> lock(mutex_);
+        finished_.wait(lock, [this] { return batchEnded(); });
         stopping_ = true;
     }
     wake_.notify_all();
@@ -24,17 +33,31 @@ WorkerPool::~WorkerPool() {
 void WorkerPool::start(std::function<void(int)> task, int count) {
     {
         std::lock_guard<std::mutex> lock(mutex_);
+        if (inFlight_) {
+            throw std::logic_error("WorkerPool::start: the previous batch has not been waited for");
+        }
+        inFlight_ = true;
         task_ = std::move(task);
-        count_ = count;
+        count_ = std::max(0, count);
         next_ = 0;
-        done_ = 0;
+        running_ = 0;
+        failure_ = nullptr;
     }
     wake_.notify_all();
 }
 
 void WorkerPool::wait() {
-    std::unique_lock<std::mutex> lock(mutex_);
-    finished_.wait(lock, [this] { return done_ == count_; });
+    std::exception_ptr failure;
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        finished_.wait(lock, [this] { return batchEnded(); });
+        inFlight_ = false;
+        task_ = nullptr;
+        failure = std::exchange(failure_, nullptr);
+    }
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
 }
 
 void WorkerPool::work() {
@@ -45,18 +68,26 @@ void WorkerPool::work() {
             return;
         }
         const int index = next_++;
+        ++running_;
         lock.unlock();
-        task_(index);
+        std::exception_ptr failure;
+        try {
+            task_(index);
+        } catch (...) {
+            failure = std::current_exception();
+        }
         lock.lock();
-        if (++done_ == count_) {
+        --running_;
+        if (failure) {
+            if (!failure_) {
+                failure_ = failure;
+            }
+            next_ = count_; // the tasks not yet begun are skipped
+        }
+        if (batchEnded()) {
             finished_.notify_all();
         }
     }
-}
-
-WorkerPool& WorkerPool::shared() {
-    static WorkerPool pool(std::max(1u, std::thread::hardware_concurrency()));
-    return pool;
 }
 
 } // namespace bypass

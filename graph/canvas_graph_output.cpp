@@ -3,6 +3,8 @@
 #include "curve_drawing.h"
 #include "graph_drawing.h"
 
+#include <stdexcept>
+
 namespace bypass {
 
 void CanvasGraphOutput::drawgraphframe(int curveNumber, const std::string& outputFileName) {
@@ -22,6 +24,18 @@ void CanvasGraphOutput::extendCurvePoints(const double* frequenciesHz, const dou
                                           int count) {
     bypass::extendCurvePoints(canvases_.frame, canvases_.graph, frequenciesHz, magnitudesOhms,
                               count);
+}
+
+std::unique_ptr<CurveReduction> CanvasGraphOutput::newCurveReduction() {
+    return std::make_unique<CurveColumns>(canvases_.frame);
+}
+
+void CanvasGraphOutput::extendCurvePiece(const CurveReduction& reduction, int piece) {
+    const auto* columns = dynamic_cast<const CurveColumns*>(&reduction);
+    if (columns == nullptr) {
+        throw std::logic_error("extendCurvePiece: not a reduction made by newCurveReduction");
+    }
+    columns->draw(piece, canvases_.graph, canvases_.frame.curveColour);
 }
 
 void CanvasGraphOutput::markResonances(const std::vector<double>& frequenciesHz) {

@@ -15,6 +15,9 @@ class CanvasGraphOutput : public GraphOutput {
     void extendCurve(double frequencyHz, double magnitudeOhms) override;
     void extendCurvePoints(const double* frequenciesHz, const double* magnitudesOhms,
                            int count) override;
+    // Curve columns for the current frame, condensed on the sweep's workers.
+    std::unique_ptr<CurveReduction> newCurveReduction() override;
+    void extendCurvePiece(const CurveReduction& reduction, int piece) override;
     void markResonances(const std::vector<double>& frequenciesHz) override;
     void drawTargetLine(double impedanceOhms) override;
     void keepCopy() override;

@@ -67,6 +67,9 @@ class Form1 : public QMainWindow, public RunHost {
     // Keeps the windows painted during a long sweep, shows its progress once
     // it has run for a while, and stops it when Escape is pressed.
     bool keepRunning(std::int64_t pointsDone, std::int64_t pointsTotal) override;
+    // The workers that runs started here sweep on; none: this window's thread.
+    void setWorkerPool(WorkerPool* pool) { workerPool_ = pool; }
+    WorkerPool* workerPool() override { return workerPool_; }
 
     // How long a run goes before its progress bar appears (tests shorten it).
     void setProgressDelay(int milliseconds) { progressDelayMs_ = milliseconds; }
@@ -123,6 +126,7 @@ class Form1 : public QMainWindow, public RunHost {
     QElapsedTimer lastPaint_;
     bool stopRequested_ = false;
     int progressDelayMs_ = 500;
+    WorkerPool* workerPool_ = nullptr;
 
     // Title.
     QLabel* label1_ = nullptr;

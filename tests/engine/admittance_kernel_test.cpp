@@ -1,6 +1,7 @@
 #include "admittance_kernel.h"
 #include "internal_bank.h"
 #include "sweep.h"
+#include "worker_pool.h"
 
 #include <gtest/gtest.h>
 
@@ -67,10 +68,9 @@ struct Fingerprint : SweepOutlets {
 TEST(Sweep, OneThreadAndEveryCoreGiveTheSameResults) {
     auto bank = internalBank500();
     Fingerprint one, all;
-    setSweepOnAllCores(false);
     sweepImpedance(*bank, 500, {5, 7, 0.0001}, one);
-    setSweepOnAllCores(true);
-    sweepImpedance(*bank, 500, {5, 7, 0.0001}, all);
+    WorkerPool pool(hardwareThreadCount() + 1); // at least two workers
+    sweepImpedance(*bank, 500, {5, 7, 0.0001}, all, {&pool});
     EXPECT_EQ(all.points, one.points);
     EXPECT_EQ(all.sum, one.sum);
     ASSERT_EQ(all.turns.size(), one.turns.size());
