@@ -1,6 +1,7 @@
 #include "list_file.h"
 
 #include "leading_number.h"
+#include "resonance.h"
 
 #include <cerrno>
 #include <cmath>
@@ -212,7 +213,7 @@ ListEntries readListEntries(ListFileLines& file, CapacitorBank& bank) {
             notes += fields[k];
         }
         read->notes[entry] = std::move(notes);
-        read->resonantFrequency[entry] = 1e8 / (2 * pi * std::sqrt(10 * capacitance * inductance));
+        read->resonantFrequency[entry] = resonantFrequencyOfListValues(capacitance, inductance);
         total = total + count * capacitance;
         read->capacitance[entry] = capacitance * 1e-6;
         read->inductance[entry] = inductance * 1e-9;

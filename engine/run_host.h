@@ -4,6 +4,7 @@
 // run can be driven without a screen.
 #pragma once
 
+#include "run_settings.h"
 #include "run_state.h"
 
 #include <cstdint>

@@ -1,4 +1,5 @@
 #include "internal_bank.h"
+#include "resonance.h"
 #include "sweep.h"
 
 #include <gtest/gtest.h>
