@@ -39,8 +39,9 @@ inline int lastBankSlot(double valueCount) {
 // State kept at main-window level from start-up until the program ends.
 struct RunState {
     CapacitorBank bank;
-    double valueCount = 0; // number of values in the current bank
-    int curveNumber = 1;   // curve the next run draws; 1 after start-up and Clear graph
+    double valueCount = 0;    // number of values in the current bank
+    int curveNumber = 1;      // curve the next run draws; 1 after start-up and Clear graph
+    bool runInFlight = false; // a run is working on this state; no second one may start
 };
 
 } // namespace bypass
