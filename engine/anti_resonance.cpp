@@ -3,6 +3,7 @@
 #include "bank_complex_impedance.h"
 #include "internal_bank.h"
 #include "number_text.h"
+#include "resonance.h"
 #include "sweep_frequency.h"
 
 #include <cmath>

@@ -1,6 +1,7 @@
 #include "internal_bank.h"
 
 #include "number_format.h"
+#include "resonance.h"
 
 #include <cmath>
 
@@ -50,10 +51,6 @@ std::optional<std::string> updateTotalCapacitance(RunState& state, double valueC
     }
     buildInternalValues(state.bank, valueCount);
     return totalCapacitanceText(internalTotalCapacitance(state.bank, valueCount, capsPerValue));
-}
-
-double resonantFrequencyOf(double capacitanceFarads, double inductanceHenries) {
-    return 1 / (2 * pi * std::sqrt(capacitanceFarads * inductanceHenries));
 }
 
 } // namespace bypass

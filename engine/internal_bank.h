@@ -31,7 +31,4 @@ std::string totalCapacitanceText(double totalFarads);
 std::optional<std::string> updateTotalCapacitance(RunState& state, double valueCount,
                                                   double capsPerValue);
 
-// 1 / (2 pi sqrt(C L)) in hertz, for C in farads and L in henries.
-double resonantFrequencyOf(double capacitanceFarads, double inductanceHenries);
-
 } // namespace bypass

@@ -1,6 +1,7 @@
 #include "list_file.h"
 
 #include "leading_number.h"
+#include "resonance.h"
 
 #include "admittance_kernel.h"
 #include "output_file.h"
@@ -345,7 +346,7 @@ ListEntries readListEntries(ListFileReader& file, CapacitorBank& bank) {
         }
         const double farads = capacitance * 1e-6;
         const double henries = inductance * 1e-9;
-        const double resonantFrequency = 1e8 / (2 * pi * std::sqrt(10 * capacitance * inductance));
+        const double resonantFrequency = resonantFrequencyOfListValues(capacitance, inductance);
         // Values so small that they vanish in SI units, or so far apart that
         // the resonance or the admittance cannot be worked out.
         if (!(farads > 0)) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "anti_resonance.h"
+#include "run_settings.h"
 #include "run_state.h"
 #include "sweep.h"
 #include "target_compliance.h"

@@ -1,5 +1,5 @@
-// The records a run works on: the settings it reads from the main window, the
-// capacitor bank it fills, and the state that outlives a run.
+// The records a run works on: the capacitor bank it fills and the state that
+// outlives a run. What a run is asked to do is its RunSettings (run_settings.h).
 #pragma once
 
 #include <array>
@@ -10,26 +10,6 @@ namespace bypass {
 // The constant pi used throughout the impedance calculations. It is this
 // 15-digit value, not the full-precision one, so results match published tables.
 inline constexpr double pi = 3.14159265358979;
-
-enum class RunMode { InternalBank, ListFile };
-
-// Everything a run takes from the main window, in the units the engine uses.
-// A run fills it field by field, at the step that needs each one; number fields
-// are read from their text with readLeadingNumber.
-struct RunSettings {
-    RunMode mode = RunMode::InternalBank;   // Option3 / Option4
-    double requestedValueCount = 0;         // Text1
-    double capsPerValue = 0;                // Text2
-    double totalCapacitanceMicrofarads = 0; // Text3
-    double resistanceOhms = 0;              // Text4
-    std::string inputFileName;              // Text7
-    std::string outputFileName;             // Text8
-    std::string comments;                   // Text9
-    int startExponent = 6;                  // start frequency is 10^startExponent Hz
-    int endExponent = 9;                    // end frequency is 10^endExponent Hz
-    double stepFraction = 0.0001;           // step as a fraction of the decade's lowest frequency
-    double targetImpedance = 0;             // Text10, ohms
-};
 
 // Slots 1..500 hold the bank's values; slot 0 is never used.
 inline constexpr int bankSlots = 500;
@@ -59,8 +39,9 @@ inline int lastBankSlot(double valueCount) {
 // State kept at main-window level from start-up until the program ends.
 struct RunState {
     CapacitorBank bank;
-    double valueCount = 0; // number of values in the current bank
-    int curveNumber = 1;   // curve the next run draws; 1 after start-up and Clear graph
+    double valueCount = 0;    // number of values in the current bank
+    int curveNumber = 1;      // curve the next run draws; 1 after start-up and Clear graph
+    bool runInFlight = false; // a run is working on this state; no second one may start
 };
 
 } // namespace bypass

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "graph_canvases.h"
-#include "run_host.h"
+#include "graph_output.h"
 
 namespace bypass {
 

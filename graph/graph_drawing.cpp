@@ -17,18 +17,34 @@ double decimalLog(double value) {
     return std::log(value) / std::log(10.0);
 }
 
-// Positions are worked out in double precision; the canvas takes single.
-void drawLine(Canvas& canvas, double x1, double y1, double x2, double y2) {
-    canvas.line(static_cast<float>(x1), static_cast<float>(y1), static_cast<float>(x2),
-                static_cast<float>(y2));
-}
+// The fixed places of the frame's texts, in twips: decade labels and axis
+// captions from the plot's edges, the title on the canvas.
+constexpr double frequencyLabelLeftOfTick = 225;
+constexpr double frequencyLabelBelowAxis = 250;
+constexpr double impedanceLabelLeftOfAxis = 600;
+constexpr double impedanceLabelAboveTick = 100;
+constexpr double impedanceCaptionTop = 400;
+constexpr double frequencyCaptionRightOfAxis = 3000;
+constexpr double frequencyCaptionBelowAxis = 600;
+constexpr double titleLeft = 3500;
+constexpr double titleTop = 200;
 
-void printAt(Canvas& canvas, double x, double y, std::string_view text) {
-    canvas.moveTo(static_cast<float>(x), static_cast<float>(y));
-    canvas.printText(text);
-}
+// The legend: its heading, then a row for every curve, 250 twips apart.
+constexpr double legendHeadingLeft = 1000;
+constexpr double legendTop = 150;
+constexpr double legendRowHeight = 250;
+constexpr double legendColourLeft = 500;
+constexpr double legendFileLeft = 1500;
 
-constexpr double majorTickHalfLength = 75;
+// A resonance marker's "x" sits just under the frequency axis, centred on its
+// frequency.
+constexpr double markerLeftOfFrequency = 30;
+constexpr double markerBelowAxis = 30;
+
+// The target line always runs from the plot's left edge to its right.
+constexpr double targetLineLeft = 1000;
+constexpr double targetLineRight = 9000;
+
 constexpr double minorTickHalfLength = 40;
 
 void drawFrequencyTick(Canvas& graph, const GraphFrame& frame, double x, double halfLength) {
@@ -68,34 +84,47 @@ void drawDecadeLabels(const GraphFrame& frame, Canvas& graph) {
     const double dx = frame.twipsPerFrequencyDecade;
     const double dy = frame.twipsPerImpedanceDecade;
     for (int i = 0; i <= frequencyDecades; ++i) {
-        printAt(graph, frame.plotLeft + dx * i - 225, frame.plotBottom + 250,
+        printAt(graph, frame.plotLeft + dx * i - frequencyLabelLeftOfTick,
+                frame.plotBottom + frequencyLabelBelowAxis,
                 decadeLabel(frame.firstFrequencyExponent + i));
     }
     for (int i = 0; i <= impedanceDecades; ++i) {
-        printAt(graph, frame.plotLeft - 600, frame.plotBottom - i * dy - 100,
+        printAt(graph, frame.plotLeft - impedanceLabelLeftOfAxis,
+                frame.plotBottom - i * dy - impedanceLabelAboveTick,
                 decadeLabel(frame.firstImpedanceExponent + i));
     }
 }
 
 void drawCaptions(const GraphFrame& frame, Canvas& graph) {
-    printAt(graph, frame.plotLeft - 600, 400, "Impedance");
-    printAt(graph, frame.plotLeft + 3000, frame.plotBottom + 600,
+    printAt(graph, frame.plotLeft - impedanceLabelLeftOfAxis, impedanceCaptionTop, "Impedance");
+    printAt(graph, frame.plotLeft + frequencyCaptionRightOfAxis,
+            frame.plotBottom + frequencyCaptionBelowAxis,
             "Frequency          x = Capacitor Self-Resonant Frequencies");
-    printAt(graph, 3500, 200, "Impedance Maximums and Minimums ");
+    printAt(graph, titleLeft, titleTop, "Impedance Maximums and Minimums ");
 }
 
 void drawLegend(Canvas& legend, int curveNumber, const CurveStyle& style,
                 const std::string& outputFileName) {
     legend.setForeground(black);
-    printAt(legend, 1000, 150, "Output files");
+    printAt(legend, legendHeadingLeft, legendTop, "Output files");
     // Rows follow the curve number, not the colour, so each run gets a line of its own.
-    const double rowY = 150 + 250.0 * curveNumber;
+    const double rowY = legendTop + legendRowHeight * curveNumber;
     legend.setForeground(style.colour);
-    printAt(legend, 500, rowY, style.legendText);
-    printAt(legend, 1500, rowY, outputFileName);
+    printAt(legend, legendColourLeft, rowY, style.legendText);
+    printAt(legend, legendFileLeft, rowY, outputFileName);
 }
 
 } // namespace
+
+void drawLine(Canvas& canvas, double x1, double y1, double x2, double y2) {
+    canvas.line(static_cast<float>(x1), static_cast<float>(y1), static_cast<float>(x2),
+                static_cast<float>(y2));
+}
+
+void printAt(Canvas& canvas, double x, double y, std::string_view text) {
+    canvas.moveTo(static_cast<float>(x), static_cast<float>(y));
+    canvas.printText(text);
+}
 
 void setFrameGeometry(GraphFrame& frame) {
     GraphFrame fixed;
@@ -167,14 +196,14 @@ void markResonances(const GraphFrame& frame, Canvas& graph,
                     const std::vector<double>& frequencies) {
     graph.setForeground(frame.curveColour);
     for (const double frequency : frequencies) {
-        printAt(graph, mapFrequency(frame, frequency) - 30, frame.plotBottom + 30, "x");
+        printAt(graph, mapFrequency(frame, frequency) - markerLeftOfFrequency,
+                frame.plotBottom + markerBelowAxis, "x");
     }
 }
 
 void drawTargetLine(const GraphFrame& frame, Canvas& graph, double impedance) {
-    // The ends are fixed at the plot's left and right edges.
     const double y = mapImpedance(frame, impedance);
-    drawLine(graph, 1000, y, 9000, y);
+    drawLine(graph, targetLineLeft, y, targetLineRight, y);
 }
 
 } // namespace bypass

@@ -9,6 +9,7 @@
 #include <QColor>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace bypass {
@@ -30,6 +31,15 @@ struct GraphFrame {
     double twipsPerImpedanceDecade = (plotBottom - plotTop) / impedanceDecades;
     QColor curveColour{0, 0, 0};
 };
+
+// Half the length of a decade's tick: it reaches this far either side of its axis.
+inline constexpr double majorTickHalfLength = 75;
+
+// Every line and text of the graph is placed in double precision and handed
+// to the canvas in single precision, as these do: a line between two points,
+// and one line of text with its top-left corner at a point.
+void drawLine(Canvas& canvas, double x1, double y1, double x2, double y2);
+void printAt(Canvas& canvas, double x, double y, std::string_view text);
 
 // Puts back the fixed geometry, leaving curveColour as it is. Every run does
 // this, and so does adding the grid.

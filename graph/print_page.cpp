@@ -1,5 +1,7 @@
 #include "print_page.h"
 
+#include "fonts.h"
+
 #include <QFont>
 #include <QList>
 #include <QPaintDevice>
@@ -19,24 +21,11 @@ constexpr int logoDotsPerInch = 96;
 const QString titleText = QStringLiteral("Bypass Cap Impedance Calculator");
 
 QFont titleFont() {
-    QFont font;
-    // Liberation Sans has Arial's metrics; DejaVu Sans and the hint catch the rest.
-    font.setFamilies(QStringList{QStringLiteral("Arial"), QStringLiteral("Liberation Sans"),
-                                 QStringLiteral("DejaVu Sans")});
-    font.setStyleHint(QFont::SansSerif);
-    font.setPointSizeF(24);
-    font.setBold(true);
-    return font;
+    return designFont(Typeface::Arial, 24, Weight::Bold);
 }
 
 QFont commentsFont() {
-    QFont font;
-    font.setFamilies(QStringList{QStringLiteral("Courier New"), QStringLiteral("Liberation Mono"),
-                                 QStringLiteral("DejaVu Sans Mono")});
-    font.setStyleHint(QFont::TypeWriter);
-    font.setFixedPitch(true);
-    font.setPointSizeF(8.25);
-    return font;
+    return designFont(Typeface::CourierNew, 8.25, Weight::Regular);
 }
 
 // Twips on the page to the device's pixels.

@@ -12,14 +12,14 @@ namespace bypass {
 About::About(QWidget* parent) : QWidget(parent, Qt::Window) {
     setObjectName(QStringLiteral("About"));
     setWindowTitle(QStringLiteral("About Tessaro's Bypass Cap Calc."));
-    setFont(msSansSerif(8.25, Weight::Bold));
+    setFont(designFont(Typeface::MsSansSerif, 8.25, Weight::Bold));
     useSystemWindowColours(this);
     setGeometry(screenRect(4320, 2640, 4860, 4140));
 
     auto* label1 =
         new QLabel(QStringLiteral("Tessaro's Bypass Capacitance Impedance Calculator"), this);
     label1->setObjectName(QStringLiteral("Label1"));
-    label1->setFont(msSansSerif(13.5, Weight::Bold));
+    label1->setFont(designFont(Typeface::MsSansSerif, 13.5, Weight::Bold));
     label1->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     label1->setWordWrap(true);
     label1->setGeometry(screenRect(240, 120, 4455, 735));

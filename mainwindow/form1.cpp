@@ -144,7 +144,7 @@ bool belongsToModalWindow(QObject* watched) {
 Form1::Form1(QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Tessaro Bypass Capacitance Impedance Calculator 3.3"));
-    setFont(msSansSerif(8.25, Weight::Bold));
+    setFont(designFont(Typeface::MsSansSerif, 8.25, Weight::Bold));
 
     // The controls keep their designed places in a client area of the
     // designed size, which scrolls where the screen is too small for it (a
@@ -213,7 +213,7 @@ void Form1::createControls(QWidget* client) {
 
     label1_ = addLabel(client, "Label1", QStringLiteral("Bypass Cap Impedance Calculator"),
                        screenRect(3120, 120, 5055, 1215), Qt::AlignHCenter);
-    label1_->setFont(arial(24, Weight::Bold));
+    label1_->setFont(designFont(Typeface::Arial, 24, Weight::Bold));
 
     frame4_ = addFrame(client, "Frame4", QString(), screenRect(360, 1440, 7215, 495));
     option3_ = addOption(frame4_, "Option3", QStringLiteral("Use Internally Defined Values"),
@@ -327,8 +327,8 @@ void Form1::createControls(QWidget* client) {
         addButton(client, "Command1", QStringLiteral("Start"), screenRect(6960, 6600, 1095, 495));
     command2_ =
         addButton(client, "Command2", QStringLiteral("End"), screenRect(6960, 7200, 1095, 495));
-    command1_->setFont(msSansSerif(9.75, Weight::Bold));
-    command2_->setFont(msSansSerif(9.75, Weight::Bold));
+    command1_->setFont(designFont(Typeface::MsSansSerif, 9.75, Weight::Bold));
+    command2_->setFont(designFont(Typeface::MsSansSerif, 9.75, Weight::Bold));
 
     // Just above Start; only a run that takes a while shows it.
     runProgress_ = new QProgressBar(client);
@@ -343,7 +343,7 @@ void Form1::createMenus() {
     QMenuBar* bar = menuBar();
     // The regular weight of the window's face: its narrow blank leaves room on
     // the bar for every title after the three blank ones.
-    bar->setFont(msSansSerif(8.25, Weight::Regular));
+    bar->setFont(designFont(Typeface::MsSansSerif, 8.25, Weight::Regular));
 
     // Three blank titles push the real ones to the right. They can be
     // clicked, and do nothing.

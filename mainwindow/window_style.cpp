@@ -2,35 +2,9 @@
 
 #include <QApplication>
 #include <QPalette>
-#include <QStringList>
 #include <QWidget>
 
 namespace bypass {
-
-namespace {
-
-QFont fontOf(const QStringList& families, double pointSize, Weight weight) {
-    QFont font;
-    font.setFamilies(families);
-    font.setStyleHint(QFont::SansSerif);
-    font.setPointSizeF(pointSize);
-    font.setBold(weight == Weight::Bold);
-    return font;
-}
-
-} // namespace
-
-QFont msSansSerif(double pointSize, Weight weight) {
-    return fontOf(QStringList{QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"),
-                              QStringLiteral("DejaVu Sans")},
-                  pointSize, weight);
-}
-
-QFont arial(double pointSize, Weight weight) {
-    return fontOf(QStringList{QStringLiteral("Arial"), QStringLiteral("Liberation Sans"),
-                              QStringLiteral("DejaVu Sans")},
-                  pointSize, weight);
-}
 
 void useSystemWindowColours(QWidget* widget) {
     // The system's window colour is the one text boxes are filled with, which

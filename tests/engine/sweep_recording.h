@@ -3,6 +3,7 @@
 #pragma once
 
 #include "internal_bank.h"
+#include "resonance.h"
 #include "sweep.h"
 
 #include <map>

@@ -1,5 +1,6 @@
 #include "frequency_plan.h"
 #include "internal_bank.h"
+#include "resonance.h"
 #include "sweep.h"
 #include "worker_pool.h"
 

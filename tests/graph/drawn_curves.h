@@ -4,6 +4,7 @@
 
 #include "drawn_curve.h"
 #include "internal_bank.h"
+#include "resonance.h"
 #include "sweep.h"
 
 #include <complex>

@@ -1,0 +1,22 @@
+#include "run_outcome.h"
+
+namespace bypass {
+
+std::string FileError::message() const {
+    return action + " \"" + path + "\": " + reason;
+}
+
+RunOutcome RunOutcome::refused(std::string message) {
+    RunOutcome outcome(Kind::Refused);
+    outcome.message_ = std::move(message);
+    return outcome;
+}
+
+RunOutcome RunOutcome::failed(FileError error) {
+    RunOutcome outcome(Kind::Failed);
+    outcome.message_ = error.message();
+    outcome.fileError_ = std::move(error);
+    return outcome;
+}
+
+} // namespace bypass

@@ -1,0 +1,58 @@
+// The main window's side of a run: the settings read from its controls when
+// Start is pressed, and the run's events shown on the controls, the graph
+// windows and in message boxes as they come.
+#pragma once
+
+#include "form1_layout.h"
+#include "run_events.h"
+#include "run_settings.h"
+
+#include <QString>
+
+#include <string>
+
+class QWidget;
+
+namespace bypass {
+
+class GraphDataWindow;
+class GraphWindow;
+class RunProgress;
+
+// Everything a run takes from the window: the selected mode and options, and
+// the fields' texts read with the leading-number rule.
+RunSettings settingsFromControls(const Form1Controls& controls);
+
+// The runs write line breaks as CR LF; the comments boxes keep them as "\n".
+QString withNewlineBreaks(const std::string& text);
+
+class RunDisplay : public RunEvents {
+  public:
+    RunDisplay(QWidget& form1, const Form1Controls& controls, GraphWindow& graph1,
+               GraphDataWindow& form4, RunProgress& progress);
+
+    void resultLineCleared() override;
+    void caption(const std::string& text) override;
+    void refresh(Refresh what) override;
+    void commentsReplaced(const std::string& comments) override;
+    void valuesRead(double valueCount) override;
+    void totalCapacitance(double microfarads) override;
+    void turningPoint(const TurningPoint& point) override;
+    void progress(std::int64_t pointsDone, std::int64_t pointsTotal) override;
+    void message(const std::string& text) override;
+    void graphComments(const std::string& comments) override;
+    // A refusal or a file error in a message box; a completed run beeps
+    // twice and shows the graph in place of the main window.
+    void ended(const RunOutcome& outcome) override;
+
+  private:
+    void showGraph();
+
+    QWidget& form1_;
+    const Form1Controls& controls_;
+    GraphWindow& graph1_;
+    GraphDataWindow& form4_;
+    RunProgress& progress_;
+};
+
+} // namespace bypass

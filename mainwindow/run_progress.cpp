@@ -1,0 +1,82 @@
+#include "run_progress.h"
+
+#include "window_twips.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QProgressBar>
+#include <QWidget>
+
+namespace bypass {
+
+RunProgress::RunProgress(QWidget* client) : QObject(client), bar_(new QProgressBar(client)) {
+    bar_->setObjectName(QStringLiteral("RunProgress"));
+    bar_->setGeometry(screenRect(6960, 6330, 1095, 240));
+    bar_->setRange(0, 1000);
+    bar_->setTextVisible(false);
+    bar_->hide();
+}
+
+bool RunProgress::begin() {
+    if (inFlight_) {
+        return false;
+    }
+    inFlight_ = true;
+    stopRequested_ = false;
+    runClock_.start();
+    lastPaint_.start();
+    return true;
+}
+
+void RunProgress::end() {
+    bar_->hide();
+    runClock_.invalidate();
+    inFlight_ = false;
+}
+
+void RunProgress::update(std::int64_t pointsDone, std::int64_t pointsTotal) {
+    if (!runClock_.isValid()) {
+        return; // a run not started through begin()
+    }
+    if (runClock_.elapsed() >= delayMs_ && pointsTotal > 0) {
+        bar_->setValue(static_cast<int>(pointsDone * 1000 / pointsTotal));
+        bar_->show();
+    }
+    // Painting a few dozen times a second is plenty, and costs the sweep nothing.
+    if (lastPaint_.elapsed() >= 30) {
+        lastPaint_.restart();
+        qApp->installEventFilter(this);
+        QCoreApplication::processEvents();
+        qApp->removeEventFilter(this);
+    }
+}
+
+bool RunProgress::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+    case QEvent::KeyPress:
+        if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+            stopRequested_ = true;
+        }
+        return true;
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::Shortcut:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+    case QEvent::ContextMenu:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::Close:
+        return true; // the run takes no input until it ends
+    default:
+        return QObject::eventFilter(watched, event);
+    }
+}
+
+} // namespace bypass
