@@ -1,6 +1,8 @@
 // bypasscalc-batch: one run from the command line, through the same run code
 // as the main window: its options become a run's settings, and the run's
 // events are printed.
+#include "batch_fit.h"
+#include "batch_results.h"
 #include "build_info.h"
 #include "canvas_graph_output.h"
 #include "graph_canvases.h"
@@ -79,46 +81,6 @@ void quietQtMessages(QtMsgType type, const QMessageLogContext&, const QString& t
     }
 }
 
-// The options that name files, in the order they are compared.
-struct NamedFile {
-    const char* option;
-    bool isOutput;
-};
-const NamedFile namedFiles[] = {
-    {"--output", true}, {"--graph", true}, {"--legend", true}, {"--list", false}};
-
-// Refuses, before anything is written, a picture name that cannot be written
-// and any two files that are one (through hard or symbolic links): a picture
-// written over the list or the report would destroy it.
-std::string checkFileNames(const std::map<std::string, std::string>& options) {
-    for (const char* picture : {"--graph", "--legend"}) {
-        auto found = options.find(picture);
-        if (found != options.end()) {
-            std::string refused = bypass::checkOutputTarget(found->second, "picture");
-            if (!refused.empty()) {
-                return refused;
-            }
-        }
-    }
-    for (size_t i = 0; i < std::size(namedFiles); ++i) {
-        for (size_t k = i + 1; k < std::size(namedFiles); ++k) {
-            auto first = options.find(namedFiles[i].option);
-            auto second = options.find(namedFiles[k].option);
-            if (first == options.end() || second == options.end() ||
-                bypass::isBlankName(first->second) || bypass::isBlankName(second->second)) {
-                continue;
-            }
-            if (bypass::sameFile(first->second, second->second)) {
-                return std::string(namedFiles[i].option) + " \"" +
-                       bypass::printableName(first->second) + "\" and " + namedFiles[k].option +
-                       " \"" + bypass::printableName(second->second) +
-                       "\" name the same file; each file needs a name of its own";
-            }
-        }
-    }
-    return {};
-}
-
 // Writes the picture as PNG through a temporary file that replaces the target
 // only when complete. Returns an empty text or the reason.
 std::string savePicture(const QImage& image, const std::string& path) {
@@ -151,10 +113,6 @@ bypass::RunSettings batchSettings(std::map<std::string, std::string>& options,
     if (options.count("--list") != 0) {
         settings.mode = bypass::RunMode::ListFile;
         settings.inputFileName = options["--list"];
-        if (options.count("--target") != 0) {
-            settings.targetLineTicked = true;
-            settings.targetImpedanceOhms = bypass::readFieldNumber(options["--target"]);
-        }
         return settings;
     }
     settings.mode = bypass::RunMode::InternalBank;
@@ -175,11 +133,13 @@ bypass::RunSettings batchSettings(std::map<std::string, std::string>& options,
 class PrintedRunEvents : public bypass::RunEvents {
   public:
     std::vector<bypass::TurningPoint> turningPoints;
+    std::optional<std::string> runComments; // a list run's, its file's comment lines added
 
     void turningPoint(const bypass::TurningPoint& point) override {
         turningPoints.push_back(point);
         std::cout << bypass::resultSentence(bypass::resultLineFor(point)) << std::endl;
     }
+    void commentsReplaced(const std::string& comments) override { runComments = comments; }
     void message(const std::string& text) override { std::cerr << text << "\n"; }
     void ended(const bypass::RunOutcome& outcome) override {
         if (!outcome.message().empty()) {
@@ -192,9 +152,14 @@ class PrintedRunEvents : public bypass::RunEvents {
 
 int main(int argc, char** argv) {
     std::map<std::string, std::string> options;
-    static const char* const known[] = {"--output",   "--values", "--caps",  "--resistance",
-                                        "--list",     "--start",  "--end",   "--step",
-                                        "--comments", "--target", "--graph", "--legend"};
+    std::vector<std::string> fitFiles;
+    static const char* const known[] = {
+        "--output",      "--values",   "--caps",       "--resistance", "--list",
+        "--start",       "--end",      "--step",       "--comments",   "--target",
+        "--graph",       "--legend",   "--touchstone", "--csv",        "--points-per-decade",
+        "--target-from", "--analysis", "--json",       "--count",      "--append",
+        "--fit-band"};
+    static const char* const flags[] = {"--require-target", "--series-through", "--fit"};
     for (int i = 1; i < argc; ++i) {
         std::string name = argv[i];
         if (name == "--help" || name == "-h") {
@@ -209,6 +174,21 @@ int main(int argc, char** argv) {
         for (const char* option : known) {
             isKnown = isKnown || name == option;
         }
+        bool isFlag = false;
+        for (const char* flag : flags) {
+            isFlag = isFlag || name == flag;
+        }
+        if (isFlag) {
+            if (options.count(name) != 0) {
+                return usageError(name + " given twice");
+            }
+            options[name] = "";
+            // --fit takes every file up to the next option.
+            while (name == "--fit" && i + 1 < argc && std::strncmp(argv[i + 1], "--", 2) != 0) {
+                fitFiles.push_back(argv[++i]);
+            }
+            continue;
+        }
         if (!isKnown) {
             return usageError("unknown option " + name);
         }
@@ -220,6 +200,16 @@ int main(int argc, char** argv) {
         }
         options[name] = argv[++i];
     }
+    if (bypass::asksForFit(options, fitFiles)) {
+        const bypass::FitRequestParse fit = bypass::parseFitRequest(fitFiles, options);
+        if (!fit.usageError.empty()) {
+            return usageError(fit.usageError);
+        }
+        const bypass::FitOutcome outcome = bypass::runFit(fit.request);
+        std::cout << outcome.out << std::flush;
+        std::cerr << outcome.err;
+        return outcome.exitStatus;
+    }
     auto has = [&](const char* name) { return options.count(name) != 0; };
     if (!has("--output")) {
         return usageError("--output is required");
@@ -227,9 +217,6 @@ int main(int argc, char** argv) {
     const bool listRun = has("--list");
     if (listRun && (has("--values") || has("--caps") || has("--resistance"))) {
         return usageError("--list cannot be combined with --values, --caps or --resistance");
-    }
-    if (!listRun && has("--target")) {
-        return usageError("--target goes with --list");
     }
 
     bypass::SweepRange frequencies;
@@ -259,7 +246,12 @@ int main(int argc, char** argv) {
         frequencies.stepFraction = found->second;
     }
 
-    if (std::string refused = checkFileNames(options); !refused.empty()) {
+    const bypass::ResultRequestParse results = bypass::parseResultRequest(options);
+    if (!results.usageError.empty()) {
+        return usageError(results.usageError);
+    }
+
+    if (std::string refused = bypass::checkBatchFileNames(options); !refused.empty()) {
         std::cerr << refused << "\n";
         return 1;
     }
@@ -280,8 +272,9 @@ int main(int argc, char** argv) {
     runOptions.workers = &workers;
     // Only a completed run's graph is saved, so a failed run's need not be put back.
     runOptions.keepGraphOfFailedRuns = false;
-    const bypass::RunOutcome outcome =
-        bypass::startRun(batchSettings(options, frequencies), state, graph, events, runOptions);
+    bypass::RunSettings settings = batchSettings(options, frequencies);
+    bypass::applyTarget(results.request, settings);
+    const bypass::RunOutcome outcome = bypass::startRun(settings, state, graph, events, runOptions);
     if (!outcome.isCompleted()) {
         return 1; // no pictures
     }
@@ -300,5 +293,35 @@ int main(int argc, char** argv) {
             picturesSaved = false;
         }
     }
-    return picturesSaved ? 0 : 1;
+
+    const bypass::SweepRange swept = bypass::sweptRange(settings);
+    const bypass::RunCompliance compliance =
+        bypass::runCompliance(results.request, state.bank, state.valueCount, swept, &workers);
+    if (compliance.result) {
+        std::cout << bypass::complianceText(*compliance.result) << std::flush;
+    }
+    bool resultsWritten = compliance.error.empty();
+    if (!resultsWritten) {
+        std::cerr << compliance.error << "\n";
+    }
+    bypass::CompletedRun run;
+    run.inputs =
+        bypass::batchRunInputs(settings, swept, events.runComments.value_or(settings.comments),
+                               results.request.targetOhms);
+    run.bank = &state.bank;
+    run.valueCount = state.valueCount;
+    run.range = swept;
+    run.turns = events.turningPoints;
+    run.compliance = compliance.result;
+    for (const std::string& error :
+         bypass::writeResultFiles(results.request, run, bypass::exportDateText())) {
+        std::cerr << error << "\n";
+        resultsWritten = false;
+    }
+    if (!picturesSaved || !resultsWritten) {
+        return 1;
+    }
+    return bypass::targetRequirementFailed(results.request, compliance.result)
+               ? bypass::exitTargetExceeded
+               : 0;
 }
