@@ -7,6 +7,8 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QGuiApplication>
+#include <QIcon>
 
 #include <cstdio>
 #include <cstring>
@@ -44,6 +46,12 @@ int main(int argc, char** argv) {
     }
     QApplication app(argc, argv);
     QApplication::setApplicationVersion(QString::fromUtf8(bypass::build::version));
+    // The desktop matches the windows to the menu entry by this name.
+    QGuiApplication::setDesktopFileName(QString::fromUtf8(bypass::build::appId));
+    QIcon icon;
+    icon.addFile(QStringLiteral(":/icons/bypasscalc-48.png"));
+    icon.addFile(QStringLiteral(":/icons/bypasscalc-256.png"));
+    QApplication::setWindowIcon(icon);
     // The program ends through End or by closing the main window; closing a
     // graph window only brings the main window back.
     QApplication::setQuitOnLastWindowClosed(false);

@@ -16,7 +16,7 @@ constexpr int commentsLeftTwips = 120;
 constexpr int commentsWidthTwips = 6495;
 constexpr int commentsRightTwips = commentsLeftTwips + commentsWidthTwips;
 
-void setBackground(QWidget* widget, QPalette::ColorRole role, QColor colour) {
+void setColour(QWidget* widget, QPalette::ColorRole role, QColor colour) {
     QPalette colours = widget->palette();
     colours.setColor(role, colour);
     widget->setPalette(colours);
@@ -47,6 +47,8 @@ GraphDataWindow::GraphDataWindow(GraphCanvases& canvases, QWidget* parent)
     label2_->setObjectName(QStringLiteral("Label2"));
     label2_->setGeometry(screenRect(120, 3480, 1815, 255));
     label2_->setAutoFillBackground(true);
+    // Black on the window's own white or gray, whatever the desktop theme.
+    setColour(label2_, QPalette::WindowText, QColor(0, 0, 0));
 
     text2_ = new QPlainTextEdit(this);
     text2_->setObjectName(QStringLiteral("Text2"));
@@ -55,7 +57,7 @@ GraphDataWindow::GraphDataWindow(GraphCanvases& canvases, QWidget* parent)
     text2_->setLineWrapMode(QPlainTextEdit::NoWrap);
     text2_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     text2_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    setBackground(text2_, QPalette::Text, QColor(0, 0, 0));
+    setColour(text2_, QPalette::Text, QColor(0, 0, 0));
     colourBackgrounds(canvases_.legend.background());
 }
 
@@ -74,9 +76,9 @@ void GraphDataWindow::setGraphBackground(QColor colour) {
 }
 
 void GraphDataWindow::colourBackgrounds(QColor colour) {
-    setBackground(this, QPalette::Window, colour);
-    setBackground(label2_, QPalette::Window, colour);
-    setBackground(text2_, QPalette::Base, colour);
+    setColour(this, QPalette::Window, colour);
+    setColour(label2_, QPalette::Window, colour);
+    setColour(text2_, QPalette::Base, colour);
 }
 
 void GraphDataWindow::refresh() {

@@ -10,6 +10,7 @@
 #include <QGuiApplication>
 #include <QHelpEvent>
 #include <QLabel>
+#include <QPalette>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -336,6 +337,41 @@ TEST(GraphDataWindow, CutsALongFileNameInItsMiddleAndShowsItWholeInAToolTip) {
     const QRect row = screenRect(6640, 400, 180, 200);
     const QRect beyond(row.topLeft() * ratio, row.size() * ratio);
     EXPECT_TRUE(graph_test::inkBox(legend.copy(beyond), white).isEmpty());
+}
+
+// A dark desktop theme must not give the graph data window light words on
+// its white background.
+TEST(GraphDataWindow, ShowsItsWordsInBlackUnderADarkTheme) {
+    const QPalette before = QApplication::palette();
+    QPalette dark;
+    for (const auto role : {QPalette::Window, QPalette::Base, QPalette::Button}) {
+        dark.setColor(role, QColor(30, 30, 35));
+    }
+    for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+        dark.setColor(role, QColor(230, 230, 230));
+    }
+    QApplication::setPalette(dark);
+    GraphWindows windows;
+    windows.form4.setComments(QStringLiteral("Decoupling for U7"));
+    windows.form4.show();
+    const QImage shown = windows.form4.grab().toImage();
+    QApplication::setPalette(before);
+
+    const double ratio = shown.devicePixelRatio();
+    auto darkInk = [&](QRect twips) {
+        const QRect pixels(twips.topLeft() * ratio, twips.size() * ratio);
+        int count = 0;
+        for (int y = pixels.top(); y <= pixels.bottom(); ++y) {
+            for (int x = pixels.left(); x <= pixels.right(); ++x) {
+                count += shown.pixelColor(x, y).lightness() < 80 ? 1 : 0;
+            }
+        }
+        return count;
+    };
+    EXPECT_EQ(colourName(shown.pixelColor(screenRect(1500, 3500, 0, 0).topLeft() * ratio)),
+              colourName(white));
+    EXPECT_GT(darkInk(screenRect(120, 3480, 1815, 255)), 20) << "the Comments label";
+    EXPECT_GT(darkInk(screenRect(240, 3900, 3000, 250)), 20) << "the comments";
 }
 
 } // namespace
