@@ -299,6 +299,7 @@ class PooledSweep {
                 std::unique_ptr<CurveReduction> firstReduction)
         : evaluator_(evaluator), plan_(plan), join_(join), outlets_(outlets), pool_(pool),
           depth_(ringDepth(pool.size(), firstReduction != nullptr)),
+          wakeBatch_(std::max(1, depth_ / 8)),
           slots_(std::make_unique<Block[]>(static_cast<size_t>(depth_))) {
         slots_[0].reduction = std::move(firstReduction);
         for (int i = 1; i < depth_; ++i) {
@@ -345,7 +346,7 @@ class PooledSweep {
             join_.join(block);
             pointsDone += block.count;
             joined_.store(index + 1);
-            if (workersWaiting_.load() > 0) {
+            if ((index + 1) % wakeBatch_ == 0 && workersWaiting_.load() > 0) {
                 { std::lock_guard<std::mutex> lock(mutex_); }
                 slotFreed_.notify_all();
             }
@@ -380,11 +381,14 @@ class PooledSweep {
                 return;
             }
             // The slot is free once the block a ring earlier has been joined.
-            if (joined_.load() <= index - depth_) {
+            const std::int64_t slotFree = index - depth_ + 1; // blocks joined by then
+            if (joined_.load() < slotFree) {
+                // Woken with the others once a whole batch of slots is free,
+                // not once for every block joined.
+                const std::int64_t wakeAt = (slotFree + wakeBatch_ - 1) / wakeBatch_ * wakeBatch_;
                 std::unique_lock<std::mutex> lock(mutex_);
                 ++workersWaiting_;
-                slotFreed_.wait(
-                    lock, [&] { return stopping_.load() || joined_.load() > index - depth_; });
+                slotFreed_.wait(lock, [&] { return stopping_.load() || joined_.load() >= wakeAt; });
                 --workersWaiting_;
                 if (stopping_.load()) {
                     return;
@@ -434,6 +438,10 @@ class PooledSweep {
     SweepOutlets& outlets_;
     WorkerPool& pool_;
     const int depth_;
+    // Workers waiting for a slot are woken when the calling thread has joined
+    // a multiple of this many blocks; at most a ring's depth, so that the
+    // multiple a worker waits for lies no later than its own block.
+    const int wakeBatch_;
     std::unique_ptr<Block[]> slots_;
     std::mutex mutex_;
     std::condition_variable blockFinished_;
