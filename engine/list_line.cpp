@@ -1,7 +1,7 @@
 #include "list_line.h"
 
 #include "list_file.h"
-#include "plain_number.h"
+#include "number_text.h"
 #include "run_state.h"
 
 #include <cmath>
@@ -140,10 +140,11 @@ ListLine formatListLine(const ListLineValues& values) {
             name += c;
         }
     }
-    line.text = listNumber(shortestNumber(values.count + 0.0)) + ", " +
-                listNumber(significantNumber(microfarads, listLineDigits)) + ", " +
-                listNumber(significantNumber(nanohenries, listLineDigits)) + ", " +
-                listNumber(significantNumber(values.resistanceOhms, listLineDigits)) + ", " + name;
+    line.text = listNumber(shortestPlainNumberText(values.count + 0.0)) + ", " +
+                listNumber(significantNumberText(microfarads, listLineDigits)) + ", " +
+                listNumber(significantNumberText(nanohenries, listLineDigits)) + ", " +
+                listNumber(significantNumberText(values.resistanceOhms, listLineDigits)) + ", " +
+                name;
     return line;
 }
 

@@ -68,4 +68,24 @@ std::string significantNumberText(double value, int digits) {
     return std::string(buffer, result.ptr);
 }
 
+std::string shortestPlainNumberText(double value) {
+    const double size = std::fabs(value);
+    const bool plain = size == 0 || (size >= 1e-5 && size < 1e15);
+    char buffer[400]; // room for any double in fixed form
+    const auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, value,
+                      plain ? std::chars_format::fixed : std::chars_format::scientific);
+    return std::string(buffer, result.ptr);
+}
+
+std::string fixedNumberText(double value, int decimals) {
+    char buffer[400];
+    const auto result =
+        std::fabs(value) < 1e300
+            ? std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed,
+                            decimals)
+            : std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general);
+    return std::string(buffer, result.ptr);
+}
+
 } // namespace bypass

@@ -33,4 +33,13 @@ std::string shortestNumberText(double value);
 // digits is "5.03292e+06", 0.0108 is "0.0108".
 std::string significantNumberText(double value, int digits);
 
+// The shortest text that reads back as the same double, in plain decimals
+// from 1e-5 up to 1e15 ("1000000", "0.015") and in exponent form beyond
+// ("1e-07"): list-file lines, which people read.
+std::string shortestPlainNumberText(double value);
+
+// With exactly `decimals` decimals; a value too large for that in the
+// general form.
+std::string fixedNumberText(double value, int decimals);
+
 } // namespace bypass

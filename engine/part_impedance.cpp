@@ -1,6 +1,6 @@
 #include "part_impedance.h"
 
-#include "plain_number.h"
+#include "number_text.h"
 
 #include <cmath>
 
@@ -15,7 +15,7 @@ bool isFinite(Complex value) {
 }
 
 std::string hertz(double frequency) {
-    return shortestNumber(frequency) + " Hz";
+    return shortestPlainNumberText(frequency) + " Hz";
 }
 
 // S21 of a two-port from normalised Z or Y parameters (S = (z - 1)(z + 1)^-1,

@@ -1,6 +1,6 @@
 #include "rlc_fit.h"
 
-#include "plain_number.h"
+#include "number_text.h"
 #include "run_state.h"
 
 #include <array>
@@ -128,7 +128,7 @@ RlcFit refusal(std::string why) {
 }
 
 std::string hertz(double frequency) {
-    return significantNumber(frequency, 6) + " Hz";
+    return significantNumberText(frequency, 6) + " Hz";
 }
 
 } // namespace
@@ -242,8 +242,8 @@ RlcFit fitSeriesRlc(std::span<const double> frequencies,
     if (fit.largestDeviationDb > poorFitDeviationDb) {
         fit.poorFit = true;
         fit.warning = "warning: the R-L-C model differs from the data by up to " +
-                      fixedNumber(fit.largestDeviationDb, 2) + " dB (at " +
-                      significantNumber(fit.largestDeviationFrequency / 1e6, 6) +
+                      fixedNumberText(fit.largestDeviationDb, 2) + " dB (at " +
+                      significantNumberText(fit.largestDeviationFrequency / 1e6, 6) +
                       " MHz); one series R-L-C does not describe this part well, for example "
                       "with strong DC-bias or skin effects";
     }
@@ -251,13 +251,14 @@ RlcFit fitSeriesRlc(std::span<const double> frequencies,
 }
 
 std::string fitSummary(const RlcFit& fit) {
-    return "C = " + significantNumber(fit.capacitance * 1e6, 6) +
-           " uF, ESL = " + significantNumber(fit.inductance * 1e9, 6) +
-           " nH, ESR = " + significantNumber(fit.resistance, 6) + " ohm, self-resonance " +
-           significantNumber(fit.resonantFrequency / 1e6, 6) + " MHz, largest deviation " +
-           fixedNumber(fit.largestDeviationDb, 2) + " dB over " + std::to_string(fit.pointCount) +
-           " points from " + significantNumber(fit.bandLowHz, 6) + " to " +
-           significantNumber(fit.bandHighHz, 6) + " Hz";
+    return "C = " + significantNumberText(fit.capacitance * 1e6, 6) +
+           " uF, ESL = " + significantNumberText(fit.inductance * 1e9, 6) +
+           " nH, ESR = " + significantNumberText(fit.resistance, 6) + " ohm, self-resonance " +
+           significantNumberText(fit.resonantFrequency / 1e6, 6) + " MHz, largest deviation " +
+           fixedNumberText(fit.largestDeviationDb, 2) + " dB over " +
+           std::to_string(fit.pointCount) + " points from " +
+           significantNumberText(fit.bandLowHz, 6) + " to " +
+           significantNumberText(fit.bandHighHz, 6) + " Hz";
 }
 
 } // namespace bypass

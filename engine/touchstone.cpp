@@ -1,6 +1,6 @@
 #include "touchstone.h"
 
-#include "plain_number.h"
+#include "number_text.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -645,15 +645,15 @@ std::string checkWritable(const TouchstoneData& data) {
     for (size_t i = 0; i < data.frequencies.size(); ++i) {
         const double f = data.frequencies[i];
         if (!std::isfinite(f) || f < 0) {
-            return "frequency " + shortestNumber(f) + " Hz cannot be written";
+            return "frequency " + shortestPlainNumberText(f) + " Hz cannot be written";
         }
         // Compared as a reader will see them: written in the unit, read back.
         const double readBack = (f / unit) * unit;
         if (!std::isfinite(readBack)) {
-            return "frequency " + shortestNumber(f) + " Hz cannot be written";
+            return "frequency " + shortestPlainNumberText(f) + " Hz cannot be written";
         }
         if (i > 0 && !(readBack > previous)) {
-            return "the frequencies do not increase at " + shortestNumber(f) + " Hz";
+            return "the frequencies do not increase at " + shortestPlainNumberText(f) + " Hz";
         }
         previous = readBack;
         for (size_t k = 0; k < perPoint; ++k) {
@@ -661,7 +661,8 @@ std::string checkWritable(const TouchstoneData& data) {
             WrittenPair pair = pairFor(value, data.options.format);
             if (!std::isfinite(value.real()) || !std::isfinite(value.imag()) ||
                 !std::isfinite(pair.first) || !std::isfinite(pair.second)) {
-                return "the value at " + shortestNumber(f) + " Hz cannot be written in this format";
+                return "the value at " + shortestPlainNumberText(f) +
+                       " Hz cannot be written in this format";
             }
         }
     }
@@ -805,18 +806,18 @@ std::string writeTouchstone(const TouchstoneData& data, const std::vector<std::s
     }
     sink(std::string("# ") + unitWord(data.options.unit) + " " +
          parameterWord(data.options.parameter) + " " + formatWord(data.options.format) + " R " +
-         shortestNumber(data.options.referenceResistance) + "\r\n");
+         shortestPlainNumberText(data.options.referenceResistance) + "\r\n");
     const double unit = frequencyUnitHertz(data.options.unit);
     const size_t perPoint = static_cast<size_t>(data.ports * data.ports);
     std::string line;
     for (size_t i = 0; i < data.frequencies.size(); ++i) {
-        line = shortestNumber(data.frequencies[i] / unit);
+        line = shortestPlainNumberText(data.frequencies[i] / unit);
         for (size_t k = 0; k < perPoint; ++k) {
             WrittenPair pair = pairFor(data.values[i * perPoint + k], data.options.format);
             line += ' ';
-            line += significantNumber(pair.first, 15);
+            line += significantNumberText(pair.first, 15);
             line += ' ';
-            line += significantNumber(pair.second, 15);
+            line += significantNumberText(pair.second, 15);
         }
         line += "\r\n";
         sink(line);
