@@ -1,9 +1,12 @@
 // bypasscalc-batch: one run from the command line, through the same run code
-// and the same field rules as the main window.
+// as the main window: its options become a run's settings, and the run's
+// events are printed.
 #include "build_info.h"
-#include "headless_host.h"
+#include "canvas_graph_output.h"
+#include "graph_canvases.h"
+#include "internal_bank.h"
 #include "output_file.h"
-#include "runs.h"
+#include "run.h"
 #include "worker_pool.h"
 
 #include <QBuffer>
@@ -18,6 +21,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -134,6 +138,56 @@ std::string savePicture(const QImage& image, const std::string& path) {
     return file.commit();
 }
 
+// The run's settings from the options, as the main window would hold them
+// with the same texts typed into its fields.
+bypass::RunSettings batchSettings(std::map<std::string, std::string>& options,
+                                  const bypass::SweepRange& frequencies) {
+    bypass::RunSettings settings;
+    settings.outputFileName = options["--output"];
+    settings.comments = options["--comments"];
+    settings.startExponent = frequencies.startExponent;
+    settings.endExponent = frequencies.endExponent;
+    settings.stepFraction = frequencies.stepFraction;
+    if (options.count("--list") != 0) {
+        settings.mode = bypass::RunMode::ListFile;
+        settings.inputFileName = options["--list"];
+        if (options.count("--target") != 0) {
+            settings.targetLineTicked = true;
+            settings.targetImpedanceOhms = bypass::readFieldNumber(options["--target"]);
+        }
+        return settings;
+    }
+    settings.mode = bypass::RunMode::InternalBank;
+    settings.requestedValueCount = bypass::readFieldNumber(options["--values"]);
+    settings.capsPerValue = bypass::readFieldNumber(options["--caps"]);
+    settings.resistanceOhms = bypass::readFieldNumber(options["--resistance"]);
+    // The total the window's field would show for these two numbers.
+    bypass::RunState scratch;
+    if (std::optional<std::string> total = bypass::updateTotalCapacitance(
+            scratch, settings.requestedValueCount, settings.capsPerValue)) {
+        settings.totalCapacitanceMicrofarads = bypass::readFieldNumber(*total);
+    }
+    return settings;
+}
+
+// Each minimum and maximum printed as it is found; the outcome's message on
+// standard error.
+class PrintedRunEvents : public bypass::RunEvents {
+  public:
+    std::vector<bypass::TurningPoint> turningPoints;
+
+    void turningPoint(const bypass::TurningPoint& point) override {
+        turningPoints.push_back(point);
+        std::cout << bypass::resultSentence(bypass::resultLineFor(point)) << std::endl;
+    }
+    void message(const std::string& text) override { std::cerr << text << "\n"; }
+    void ended(const bypass::RunOutcome& outcome) override {
+        if (!outcome.message().empty()) {
+            std::cerr << outcome.message() << "\n";
+        }
+    }
+};
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -178,7 +232,7 @@ int main(int argc, char** argv) {
         return usageError("--target goes with --list");
     }
 
-    bypass::FrequencySelection frequencies;
+    bypass::SweepRange frequencies;
     if (has("--start")) {
         const std::map<std::string, int> starts = {{"5", 5}, {"6", 6}, {"7", 7}, {"8", 8}};
         auto found = starts.find(options["--start"]);
@@ -218,46 +272,29 @@ int main(int argc, char** argv) {
     QGuiApplication application(argc, argv);
 
     bypass::WorkerPool workers(bypass::hardwareThreadCount());
-    bypass::HeadlessHost host;
+    bypass::GraphCanvases canvases;
+    bypass::CanvasGraphOutput graph(canvases);
+    bypass::RunState state;
+    PrintedRunEvents events;
+    bypass::RunOptions runOptions;
+    runOptions.workers = &workers;
     // Only a completed run's graph is saved, so a failed run's need not be put back.
-    host.keepGraphOfFailedRuns = false;
-    host.pool = &workers;
-    host.frequencies = frequencies;
-    host.onResultLine = [](const std::string& line) { std::cout << line << std::endl; };
-    using bypass::Field;
-    host.setFieldText(Field::Text8, options["--output"]);
-    host.setFieldText(Field::Text9, options["--comments"]);
-    if (listRun) {
-        host.mode = bypass::RunMode::ListFile;
-        host.setFieldText(Field::Text7, options["--list"]);
-        if (has("--target")) {
-            host.check1 = true;
-            host.setFieldText(Field::Text10, options["--target"]);
-        }
-    } else {
-        host.setFieldText(Field::Text1, options["--values"]);
-        host.setFieldText(Field::Text2, options["--caps"]);
-        host.setFieldText(Field::Text4, options["--resistance"]);
-    }
-
-    bypass::startRun(host);
-
-    for (const std::string& message : host.messages) {
-        std::cerr << message << "\n";
-    }
-    if (!host.graphShown) {
-        return 1; // not completed: no pictures
+    runOptions.keepGraphOfFailedRuns = false;
+    const bypass::RunOutcome outcome =
+        bypass::startRun(batchSettings(options, frequencies), state, graph, events, runOptions);
+    if (!outcome.isCompleted()) {
+        return 1; // no pictures
     }
     bool picturesSaved = true;
     if (has("--graph")) {
-        std::string error = savePicture(host.canvases->graph.image(), options["--graph"]);
+        std::string error = savePicture(canvases.graph.image(), options["--graph"]);
         if (!error.empty()) {
             std::cerr << error << "\n";
             picturesSaved = false;
         }
     }
     if (has("--legend")) {
-        std::string error = savePicture(host.canvases->legend.image(), options["--legend"]);
+        std::string error = savePicture(canvases.legend.image(), options["--legend"]);
         if (!error.empty()) {
             std::cerr << error << "\n";
             picturesSaved = false;

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "admittance_kernel.h"
-#include "run_host.h"
+#include "frequency_plan.h"
 #include "sweep.h"
 
 #include <benchmark/benchmark.h>
@@ -22,10 +22,10 @@ namespace bypass {
 // so the run refines the step ten times again (45,000,003 points); W4: N = 2
 // as W1. One capacitor of each value.
 struct Workload {
-    const char* values;        // as typed into the main window
-    const char* resistance;    // ohms, as typed
-    FrequencySelection chosen; // as chosen on the main window
-    SweepRange swept;          // what the run then sweeps
+    const char* values;     // as typed into the main window
+    const char* resistance; // ohms, as typed
+    SweepRange chosen;      // as chosen on the main window
+    SweepRange swept;       // what the run then sweeps
 };
 const Workload& workload(int number); // 1 .. 4
 

@@ -1,12 +1,14 @@
 // Whole runs against the reference kernel's sweep: bank, sweep, turning
 // points, drawing and report, W1..W4, on one thread and on every core,
-// through the headless host; and the finest run, W3, through the batch
+// from a settings record; and the finest run, W3, through the batch
 // program as a user starts it, also beside a background load of four busy
 // threads. Each reports program_s, reference_s and the time ratio
 // program/reference, measured in turn in the same run.
 #include "bench_support.h"
-#include "headless_host.h"
-#include "runs.h"
+#include "canvas_graph_output.h"
+#include "graph_canvases.h"
+#include "internal_bank.h"
+#include "run.h"
 #include "worker_pool.h"
 
 #include <QGuiApplication>
@@ -42,24 +44,34 @@ void wholeRunAgainstReference(benchmark::State& state, WorkerPool& pool) {
     const unsigned threads = allCores ? pool.size() : 1;
     const std::string report = scratchReport();
     BackgroundLoad load(static_cast<int>(state.range(2)));
-    std::unique_ptr<HeadlessHost> host;
+    RunSettings settings;
+    settings.requestedValueCount = readFieldNumber(work.values);
+    settings.capsPerValue = 1;
+    settings.resistanceOhms = readFieldNumber(work.resistance);
+    settings.outputFileName = report;
+    settings.startExponent = work.chosen.startExponent;
+    settings.endExponent = work.chosen.endExponent;
+    settings.stepFraction = work.chosen.stepFraction;
+    RunOptions options;
+    options.workers = allCores ? &pool : nullptr;
+    options.keepGraphOfFailedRuns = false; // as in the batch program
+    std::unique_ptr<RunState> runState;
+    std::unique_ptr<GraphCanvases> canvases;
+    RunEvents events; // nothing shown
     bool refused = false;
     timeAgainstReference(
         state,
         [&] {
-            startRun(*host);
-            refused = refused || !host->messages.empty();
+            CanvasGraphOutput graph(*canvases);
+            refused =
+                refused || !startRun(settings, *runState, graph, events, options).isCompleted();
         },
         [&] { benchmark::DoNotOptimize(referenceForWorkload(columns, work, threads)); },
         [&] {
-            host = std::make_unique<HeadlessHost>();
-            host->keepGraphOfFailedRuns = false; // as in the batch program
-            host->pool = allCores ? &pool : nullptr;
-            host->frequencies = work.chosen;
-            host->setFieldText(Field::Text1, work.values);
-            host->setFieldText(Field::Text2, "1");
-            host->setFieldText(Field::Text4, work.resistance);
-            host->setFieldText(Field::Text8, report);
+            runState = std::make_unique<RunState>();
+            canvases = std::make_unique<GraphCanvases>();
+            settings.totalCapacitanceMicrofarads = readFieldNumber(
+                updateTotalCapacitance(*runState, settings.requestedValueCount, 1).value_or(""));
         });
     std::filesystem::remove(report);
     if (refused) {

@@ -64,15 +64,10 @@ RunOutcome calcinternal(const RunSettings& settings, RunState& state, GraphOutpu
                               state.bank));
     drawFrame(run);
 
-    double stepFraction = settings.stepFraction;
-    if (settings.resistanceOhms < 0.0001) {
-        stepFraction = stepFraction * 0.1; // a finer step for very low resistance
-    }
     if (isOneOf(refusal, {Check::EndFrequency})) {
         return refuseAfterOpening(run, report, refusal->message);
     }
-    if (std::optional<RunOutcome> stopped =
-            sweepBank(run, report, {settings.startExponent, settings.endExponent, stepFraction})) {
+    if (std::optional<RunOutcome> stopped = sweepBank(run, report, sweptRange(settings))) {
         return *stopped;
     }
     return finishRun(run, report, settings.comments);

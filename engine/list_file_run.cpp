@@ -1,11 +1,56 @@
 // calcfromfile: the bank read from a capacitor list file.
 #include "list_file.h"
+#include "output_file.h"
 #include "report.h"
 #include "run_steps.h"
 
-#include <filesystem>
-
 namespace bypass {
+
+namespace {
+
+// "Error in input file "F", line N: what is wrong" (no line when the problem
+// is not one line's).
+std::string listFileError(const std::string& inputFileName, int line, const std::string& problem) {
+    std::string where = "Error in input file \"" + printableName(inputFileName) + "\"";
+    if (line > 0) {
+        where += ", line " + std::to_string(line);
+    }
+    return where + ": " + problem;
+}
+
+// What stops a list-file run before anything changes: the settings' own
+// checks, and the names of its two files.
+std::optional<std::string> refusalBeforeReading(const RunSettings& settings,
+                                                const std::optional<SettingsRefusal>& refusal) {
+    if (refusal && (refusal->check == SettingsCheck::InputFileName ||
+                    refusal->check == SettingsCheck::OutputFileName)) {
+        return refusal->message;
+    }
+    // The name is written into the report's header.
+    if (holdsControlCharacter(settings.inputFileName)) {
+        return "Cannot open input file \"" + printableName(settings.inputFileName) +
+               "\": the name holds a control character";
+    }
+    // Writing the report over the list it is read from would destroy the list.
+    if (sameFile(settings.inputFileName, settings.outputFileName)) {
+        return "The output file \"" + printableName(settings.outputFileName) +
+               "\" is the input file; choose another output filename";
+    }
+    // A report name that cannot be written stops the run before the list is
+    // read into the window.
+    if (std::string refused = checkOutputTarget(settings.outputFileName, "report file");
+        !refused.empty()) {
+        return refused;
+    }
+    // The target is checked here too, so that a number it cannot take stops
+    // the run before the report is written.
+    if (refusal && refusal->check == SettingsCheck::TargetImpedance) {
+        return refusal->message;
+    }
+    return std::nullopt;
+}
+
+} // namespace
 
 RunOutcome calcfromfile(const RunSettings& settings, RunState& state, GraphOutput& graph,
                         RunEvents& events, const RunOptions& options) {
@@ -17,20 +62,10 @@ RunOutcome calcfromfile(const RunSettings& settings, RunState& state, GraphOutpu
     events.resultLineCleared();
 
     const std::optional<SettingsRefusal> refusal = checkRunSettings(settings);
-    if (refusal && (refusal->check == SettingsCheck::InputFileName ||
-                    refusal->check == SettingsCheck::OutputFileName)) {
-        return run.refuse(refusal->message);
+    if (std::optional<std::string> refused = refusalBeforeReading(settings, refusal)) {
+        return run.refuse(*refused);
     }
-    // Writing the report over the list it is read from would destroy the list.
-    std::error_code sameError;
-    if (std::filesystem::equivalent(settings.inputFileName, settings.outputFileName, sameError)) {
-        return run.refuse("The output file \"" + settings.outputFileName +
-                          "\" is the input file; choose another output filename");
-    }
-    // The target is checked here, before anything changes, so that a number
-    // it cannot take stops the run before the report is written.
-    if (refusal && (refusal->check == SettingsCheck::TargetImpedance ||
-                    refusal->check == SettingsCheck::FrequencyRange)) {
+    if (refusal && refusal->check == SettingsCheck::FrequencyRange) {
         return run.refuse(refusal->message);
     }
 
@@ -38,27 +73,23 @@ RunOutcome calcfromfile(const RunSettings& settings, RunState& state, GraphOutpu
 
     ListFileOpen input = openListFile(settings.inputFileName);
     if (!input.error.empty()) {
-        RunOutcome outcome =
-            run.end(RunOutcome::failed(fileErrorOf(input.error, settings.inputFileName)));
-        events.caption("Start");
-        return outcome;
+        return run.failWhileRunning(input.error, settings.inputFileName);
     }
-    if (!readListComments(*input.file, runComments)) {
-        RunOutcome outcome = run.refuse("Did not find a 'startdata' line!");
-        events.caption("Start");
-        return outcome;
+    const bool foundStartData = readListComments(*input.file, runComments);
+    if (!input.file->problem().empty()) {
+        return run.refuseWhileRunning(listFileError(
+            settings.inputFileName, input.file->problemLine(), input.file->problem()));
+    }
+    if (!foundStartData) {
+        return run.refuseWhileRunning("Did not find a 'startdata' line!");
     }
     // The entries are checked before the comments box changes, so a refused
     // list leaves the window as it was.
     ListEntries entries = readListEntries(*input.file, state.bank);
+    input.file.reset(); // closed before the report is written
     if (!entries.error.empty()) {
-        std::string where = "Error in input file \"" + settings.inputFileName + "\"";
-        if (entries.errorLine > 0) {
-            where += ", line " + std::to_string(entries.errorLine);
-        }
-        RunOutcome outcome = run.refuse(where + ": " + entries.error);
-        events.caption("Start");
-        return outcome;
+        return run.refuseWhileRunning(
+            listFileError(settings.inputFileName, entries.errorLine, entries.error));
     }
     events.commentsReplaced(runComments);
     state.valueCount = entries.valueCount;
@@ -81,8 +112,7 @@ RunOutcome calcfromfile(const RunSettings& settings, RunState& state, GraphOutpu
     if (refusal && refusal->check == SettingsCheck::EndFrequency) {
         return refuseAfterOpening(run, report, refusal->message);
     }
-    if (std::optional<RunOutcome> stopped = sweepBank(
-            run, report, {settings.startExponent, settings.endExponent, settings.stepFraction})) {
+    if (std::optional<RunOutcome> stopped = sweepBank(run, report, sweptRange(settings))) {
         return *stopped;
     }
     if (settings.targetLineTicked && settings.targetImpedanceOhms >= 0.00001) {

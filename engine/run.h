@@ -8,17 +8,23 @@
 #include "run_outcome.h"
 #include "run_settings.h"
 #include "run_state.h"
+#include "worker_pool.h"
 
 #include <atomic>
 
 namespace bypass {
 
 struct RunOptions {
+    // The workers the sweep runs on; null: the thread that starts the run.
+    WorkerPool* workers = nullptr;
     // Looked at between blocks of sweep points: once true, the run stops
-    // there and nothing it wrote or drew is kept. Only a run that can be
-    // stopped keeps a copy of the graph to put back, which costs a copy of
-    // both canvases, so null (the default) means it cannot be stopped.
+    // there and nothing it wrote or drew is kept. Null: it cannot be stopped.
     const std::atomic<bool>* stopRequested = nullptr;
+    // Whether the graph outlives a run that does not complete (stopped,
+    // refused by the frequency check, or its report could not be written):
+    // the run then keeps a copy of both canvases to put back. A caller that
+    // drops the graph of such a run anyway (the batch program) saves the copy.
+    bool keepGraphOfFailedRuns = true;
 };
 
 // Start: the internal-bank run in internal mode, the list-file run in file

@@ -3,6 +3,9 @@
 namespace bypass {
 
 std::string FileError::message() const {
+    if (path.empty()) {
+        return action; // a message the file layer could not take apart
+    }
     return action + " \"" + path + "\": " + reason;
 }
 

@@ -1,6 +1,7 @@
 #include "run_settings.h"
 
 #include "leading_number.h"
+#include "output_file.h"
 #include "run_state.h"
 
 #include <cmath>
@@ -61,13 +62,21 @@ std::optional<SettingsRefusal> checkInternal(const RunSettings& settings) {
 }
 
 std::optional<SettingsRefusal> checkListFile(const RunSettings& settings) {
-    if (settings.inputFileName.empty()) {
+    if (isBlankName(settings.inputFileName)) {
         return refuse(SettingsCheck::InputFileName, "Must enter an input filename");
     }
     return std::nullopt;
 }
 
 } // namespace
+
+SweepRange sweptRange(const RunSettings& settings) {
+    double stepFraction = settings.stepFraction;
+    if (settings.mode == RunMode::InternalBank && settings.resistanceOhms < 0.0001) {
+        stepFraction = stepFraction * 0.1; // a finer step for very low resistance
+    }
+    return {settings.startExponent, settings.endExponent, stepFraction};
+}
 
 double readFieldNumber(std::string_view text) {
     const LeadingNumber number = readLeadingNumber(text);
@@ -79,7 +88,7 @@ std::optional<SettingsRefusal> checkRunSettings(const RunSettings& settings) {
     if (auto refusal = internal ? checkInternal(settings) : checkListFile(settings)) {
         return refusal;
     }
-    if (settings.outputFileName.empty()) {
+    if (isBlankName(settings.outputFileName)) {
         return refuse(SettingsCheck::OutputFileName, "Must enter an output filename");
     }
     if (!internal && settings.targetLineTicked) {

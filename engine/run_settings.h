@@ -3,6 +3,8 @@
 // test directly), and the checks a run makes of it before it starts work.
 #pragma once
 
+#include "frequency_plan.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -36,6 +38,10 @@ struct RunSettings {
     int endExponent = 9;        // and ends at 10^endExponent Hz
     double stepFraction = 0.0001;
 };
+
+// The frequencies the run sweeps: the settings' range, with a ten times finer
+// step for an internal bank whose R is below 0.0001 ohm.
+SweepRange sweptRange(const RunSettings& settings);
 
 // The number in a typed field by the leading-number rule; a number too large
 // for a double reads as infinity.

@@ -1,5 +1,6 @@
 #include "run_steps.h"
 
+#include "output_file.h"
 #include "report.h"
 
 namespace bypass {
@@ -21,6 +22,12 @@ class RunOutlets : public SweepOutlets {
     void curvePoints(const double* frequenciesHz, const double* magnitudesOhms,
                      int count) override {
         run_.graph.extendCurvePoints(frequenciesHz, magnitudesOhms, count);
+    }
+    std::unique_ptr<CurveReduction> newCurveReduction() override {
+        return run_.graph.newCurveReduction();
+    }
+    void curvePiece(const CurveReduction& reduction, int piece) override {
+        run_.graph.extendCurvePiece(reduction, piece);
     }
     void turningPoint(const TurningPoint& point) override {
         report_.write(turningPointRow(point));
@@ -66,19 +73,42 @@ RunOutcome ActiveRun::end(RunOutcome outcome) {
     return outcome;
 }
 
+RunOutcome ActiveRun::refuseWhileRunning(const std::string& message) {
+    RunOutcome outcome = refuse(message);
+    events.caption("Start");
+    return outcome;
+}
+
+RunOutcome ActiveRun::failWhileRunning(const std::string& fileMessage, const std::string& path) {
+    RunOutcome outcome = end(RunOutcome::failed(fileErrorOf(fileMessage, path)));
+    events.caption("Start");
+    return outcome;
+}
+
+void ActiveRun::keepGraph() {
+    if (options.keepGraphOfFailedRuns) {
+        graph.keepCopy();
+    }
+}
+
+void ActiveRun::putGraphBack() {
+    if (options.keepGraphOfFailedRuns) {
+        graph.restoreCopy();
+    }
+}
+
 FileError fileErrorOf(const std::string& message, const std::string& path) {
-    const std::string between = " \"" + path + "\": ";
+    const std::string shownPath = printableName(path);
+    const std::string between = " \"" + shownPath + "\": ";
     const size_t at = message.find(between);
     if (at == std::string::npos) {
-        return {message, path, ""};
+        return {message, "", ""};
     }
-    return {message.substr(0, at), path, message.substr(at + between.size())};
+    return {message.substr(0, at), shownPath, message.substr(at + between.size())};
 }
 
 void drawFrame(ActiveRun& run) {
-    if (run.canBeStopped()) {
-        run.graph.keepCopy();
-    }
+    run.keepGraph();
     run.graph.drawgraphframe(run.state.curveNumber, run.settings.outputFileName);
     run.events.caption("Running");
     run.events.refresh(Refresh::Caption);
@@ -86,29 +116,32 @@ void drawFrame(ActiveRun& run) {
 
 std::optional<RunOutcome> sweepBank(ActiveRun& run, ReportFile& report, const SweepRange& range) {
     RunOutlets outlets(run, report);
-    if (sweepImpedance(run.state.bank, run.state.valueCount, range, outlets)) {
+    if (sweepImpedance(run.state.bank, run.state.valueCount, range, outlets,
+                       {run.options.workers})) {
         return std::nullopt;
     }
     report.discard();
-    run.graph.restoreCopy();
+    run.putGraphBack();
     run.events.caption("Start");
     run.events.refresh(Refresh::Everything);
     return run.end(RunOutcome::stopped());
 }
 
 RunOutcome refuseAfterOpening(ActiveRun& run, ReportFile& report, const std::string& message) {
-    RunOutcome outcome = run.refuse(message);
-    std::string error = report.close();
-    if (!error.empty()) {
-        run.events.message(error);
-    }
-    return outcome;
+    report.discard();
+    run.putGraphBack();
+    return run.refuse(message);
 }
 
 RunOutcome finishRun(ActiveRun& run, ReportFile& report, const std::string& comments) {
     report.write(reportEndStamp(localTimeNow()));
     std::string error = report.close();
     if (!error.empty()) {
+        // Without its report the run has not completed: the graph goes back,
+        // and the next run draws in this run's colour and legend row.
+        run.putGraphBack();
+        run.events.caption("Start");
+        run.events.refresh(Refresh::Everything);
         return run.end(RunOutcome::failed(fileErrorOf(error, run.settings.outputFileName)));
     }
     run.events.caption("Start");

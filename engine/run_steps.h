@@ -28,9 +28,19 @@ class ActiveRun {
     // Reports the outcome and hands it back, for `return run.end(...)`.
     RunOutcome end(RunOutcome outcome);
     RunOutcome refuse(const std::string& message) { return end(RunOutcome::refused(message)); }
+    // A refusal or file error after the caption read "Running": it goes back
+    // to "Start" once the outcome is reported.
+    RunOutcome refuseWhileRunning(const std::string& message);
+    RunOutcome failWhileRunning(const std::string& fileMessage, const std::string& path);
 
-    bool canBeStopped() const { return options.stopRequested != nullptr; }
-    bool stopRequested() const { return canBeStopped() && options.stopRequested->load(); }
+    bool stopRequested() const {
+        return options.stopRequested != nullptr && options.stopRequested->load();
+    }
+
+    // The graph as it was before this run's frame, for a run that does not
+    // complete: kept before the frame is drawn, put back when it fails.
+    void keepGraph();
+    void putGraphBack();
 
     const RunSettings& settings;
     RunState& state;
@@ -47,7 +57,7 @@ class ActiveRun {
 FileError fileErrorOf(const std::string& message, const std::string& path);
 
 // The graph frame and this run's legend row, with a copy of the graph kept
-// first when the run can be stopped; the caption then reads "Running".
+// first; the caption then reads "Running".
 void drawFrame(ActiveRun& run);
 
 // Sweeps the bank into the report and onto the graph. A run stopped on the
@@ -56,12 +66,13 @@ void drawFrame(ActiveRun& run);
 // its outcome.
 std::optional<RunOutcome> sweepBank(ActiveRun& run, ReportFile& report, const SweepRange& range);
 
-// The end-frequency refusal, made once the report has its opening: the
-// report is closed with its opening sections only.
+// The end-frequency refusal, made once the report has its opening and the
+// frame is drawn: nothing is written, and the graph is put back.
 RunOutcome refuseAfterOpening(ActiveRun& run, ReportFile& report, const std::string& message);
 
 // End stamp and report closed, caption back to "Start", the next curve
-// number, and the comments for the graph data window.
+// number, and the comments for the graph data window. A report that cannot
+// be put in place leaves the graph and the curve number as they were.
 RunOutcome finishRun(ActiveRun& run, ReportFile& report, const std::string& comments);
 
 } // namespace bypass

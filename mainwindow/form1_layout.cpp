@@ -26,7 +26,7 @@ using L = ControlLook;
 } // namespace
 
 // clang-format off
-const std::array<ControlLayout, 46> form1Layout{{
+const std::array<ControlLayout, 45> form1Layout{{
     // name       kind             frame     left  top   width height caption                              align       look           shown  selected
     {"Label1",   K::Label,         nullptr,  3120,  120, 5055, 1215, "Bypass Cap Impedance Calculator",     A::Centre, L::Title,       true,  false},
     {"Frame4",   K::Frame,         nullptr,   360, 1440, 7215,  495, "",                                    A::Left,   L::Standard,    true,  false},

@@ -52,7 +52,7 @@ struct ControlLayout {
 };
 
 // In creation order: each frame before its buttons.
-extern const std::array<ControlLayout, 46> form1Layout;
+extern const std::array<ControlLayout, 45> form1Layout;
 
 // The order in which Tab visits the controls; Text1 has the focus at start.
 extern const std::array<const char*, 27> form1FocusOrder;

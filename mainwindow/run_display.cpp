@@ -103,6 +103,7 @@ void RunDisplay::totalCapacitance(double microfarads) {
 }
 
 void RunDisplay::turningPoint(const TurningPoint& point) {
+    turningPoints_.push_back(point);
     const ResultLine line = resultLineFor(point);
     controls_.text5->setText(QString::fromStdString(line.kind));
     controls_.text6->setText(QString::fromStdString(line.frequencyMHz));

@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <string>
+#include <vector>
 
 class QWidget;
 
@@ -45,6 +46,10 @@ class RunDisplay : public RunEvents {
     // twice and shows the graph in place of the main window.
     void ended(const RunOutcome& outcome) override;
 
+    // The turning points of the run under way (or of the last one), in order.
+    const std::vector<TurningPoint>& turningPoints() const { return turningPoints_; }
+    void clearTurningPoints() { turningPoints_.clear(); }
+
   private:
     void showGraph();
 
@@ -53,6 +58,7 @@ class RunDisplay : public RunEvents {
     GraphWindow& graph1_;
     GraphDataWindow& form4_;
     RunProgress& progress_;
+    std::vector<TurningPoint> turningPoints_;
 };
 
 } // namespace bypass

@@ -8,8 +8,27 @@
 #include <QKeyEvent>
 #include <QProgressBar>
 #include <QWidget>
+#include <QWindow>
 
 namespace bypass {
+
+namespace {
+
+// A message box that opens while a run goes on (Help's viewer failing, say)
+// takes its input, window and widgets alike; every other window does not.
+bool belongsToModalWindow(QObject* watched) {
+    const QWidget* modal = QApplication::activeModalWidget();
+    if (modal == nullptr) {
+        return false;
+    }
+    if (const auto* window = qobject_cast<const QWindow*>(watched)) {
+        return window == modal->windowHandle();
+    }
+    const auto* widget = qobject_cast<const QWidget*>(watched);
+    return widget != nullptr && widget->window() == modal;
+}
+
+} // namespace
 
 RunProgress::RunProgress(QWidget* client) : QObject(client), bar_(new QProgressBar(client)) {
     bar_->setObjectName(QStringLiteral("RunProgress"));
@@ -54,6 +73,9 @@ void RunProgress::update(std::int64_t pointsDone, std::int64_t pointsTotal) {
 }
 
 bool RunProgress::eventFilter(QObject* watched, QEvent* event) {
+    if (belongsToModalWindow(watched)) {
+        return QObject::eventFilter(watched, event); // answered while the run waits
+    }
     switch (event->type()) {
     case QEvent::KeyPress:
         if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {

@@ -1,7 +1,6 @@
 #include "run_fixture.h"
 
 #include "child_process.h"
-#include "runs.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -51,7 +50,7 @@ class BatchProgram : public RunFixture {
     }
 };
 
-TEST_F(BatchProgram, CompletedRunMatchesTheHeadlessHost) {
+TEST_F(BatchProgram, CompletedRunMatchesTheRunFromSettings) {
     BatchResult batch = run("--output " + path("batch.txt") +
                             " --values 3 --caps 2 --resistance 0.05 --start 5 --end 10 "
                             "--comments 'from the shell' --graph " +
@@ -60,22 +59,21 @@ TEST_F(BatchProgram, CompletedRunMatchesTheHeadlessHost) {
     EXPECT_EQ(batch.err, "");
 
     internalInputs("3", "2", "0.05");
-    host.setFieldText(Field::Text8, path("host.txt"));
-    host.setFieldText(Field::Text9, "from the shell");
-    host.frequencies = {5, 10, 0.0001};
-    startRun(host);
-    ASSERT_TRUE(host.messages.empty());
+    settings.outputFileName = path("host.txt");
+    settings.comments = "from the shell";
+    setFrequencies(5, 10, 0.0001);
+    ASSERT_TRUE(start().isCompleted());
 
     EXPECT_EQ(withoutStamps(read(path("batch.txt"))), withoutStamps(read(path("host.txt"))));
     std::string expectedOut;
-    for (const std::string& line : host.resultLines) {
+    for (const std::string& line : events.resultLines) {
         expectedOut += line + "\n";
     }
     EXPECT_EQ(batch.out, expectedOut);
-    EXPECT_EQ(host.resultLines.size(), 5u);
+    EXPECT_EQ(events.resultLines.size(), 5u);
 
     QImage graph(QString::fromStdString(path("graph.png")));
-    EXPECT_EQ(graph.size(), host.canvases->graph.image().size());
+    EXPECT_EQ(graph.size(), canvases->graph.image().size());
     EXPECT_FALSE(QImage(QString::fromStdString(path("legend.png"))).isNull());
 }
 

@@ -2,13 +2,14 @@
 // lines and the pictures are those of the same run on its own thread, and a
 // run stopped half way still leaves nothing behind.
 #include "run_fixture.h"
-#include "runs.h"
 #include "worker_pool.h"
 
 #include <gtest/gtest.h>
 
 #include <QImage>
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,30 +26,48 @@ struct RunCase {
     const char* name;
     const char* values; // empty: a list-file run
     const char* resistance;
-    FrequencySelection frequencies;
+    SweepRange frequencies;
 };
 
 class PooledRun : public RunFixture, public testing::WithParamInterface<RunCase> {
   protected:
-    // Runs the case on a fresh host, into the report `name` in the scratch folder.
-    std::unique_ptr<HeadlessHost> run(WorkerPool* pool, const std::string& name) {
+    // One run of the case with canvases of its own, into the report `name` in
+    // the scratch folder; `keepGoing` may stop it.
+    struct CaseRun {
+        RunState state;
+        GraphCanvases canvases;
+        ShownEvents events;
+        RunOutcome outcome = RunOutcome::stopped();
+    };
+    std::unique_ptr<CaseRun> run(WorkerPool* pool, const std::string& name,
+                                 std::function<bool(std::int64_t, std::int64_t)> keepGoing = {}) {
         const RunCase& c = GetParam();
-        auto runHost = std::make_unique<HeadlessHost>();
-        runHost->pool = pool;
-        runHost->frequencies = c.frequencies;
-        runHost->setFieldText(Field::Text8, path(name));
+        RunSettings caseSettings;
+        caseSettings.startExponent = c.frequencies.startExponent;
+        caseSettings.endExponent = c.frequencies.endExponent;
+        caseSettings.stepFraction = c.frequencies.stepFraction;
+        caseSettings.outputFileName = path(name);
+        auto result = std::make_unique<CaseRun>();
         if (std::string(c.values).empty()) {
-            runHost->mode = RunMode::ListFile;
-            runHost->setFieldText(Field::Text7, write("list.txt", listFile));
-            runHost->check1 = true;
-            runHost->setFieldText(Field::Text10, "0.02");
+            caseSettings.mode = RunMode::ListFile;
+            caseSettings.inputFileName = write("list.txt", listFile);
+            caseSettings.targetLineTicked = true;
+            caseSettings.targetImpedanceOhms = 0.02;
         } else {
-            runHost->setFieldText(Field::Text1, c.values);
-            runHost->setFieldText(Field::Text2, "2");
-            runHost->setFieldText(Field::Text4, c.resistance);
+            caseSettings.requestedValueCount = readFieldNumber(c.values);
+            caseSettings.capsPerValue = 2;
+            caseSettings.resistanceOhms = readFieldNumber(c.resistance);
+            caseSettings.totalCapacitanceMicrofarads = readFieldNumber(
+                updateTotalCapacitance(result->state, caseSettings.requestedValueCount, 2)
+                    .value_or(""));
         }
-        startRun(*runHost);
-        return runHost;
+        result->events.onProgress = std::move(keepGoing);
+        CanvasGraphOutput caseGraph(result->canvases);
+        RunOptions options;
+        options.workers = pool;
+        options.stopRequested = &result->events.stop;
+        result->outcome = startRun(caseSettings, result->state, caseGraph, result->events, options);
+        return result;
     }
 
     // The report without the lines that say when it was written: its first
@@ -63,46 +82,32 @@ class PooledRun : public RunFixture, public testing::WithParamInterface<RunCase>
 TEST_P(PooledRun, GivesTheReportAndPicturesOfTheRunOnItsOwnThread) {
     // The same report name for both: a list run's report names itself.
     const auto alone = run(nullptr, "report.txt");
-    ASSERT_TRUE(alone->graphShown);
+    ASSERT_TRUE(alone->outcome.isCompleted());
     const std::vector<std::string> aloneReport = reportBody("report.txt");
-    WorkerPool pool(5);
-    const auto pooled = run(&pool, "report.txt");
-    ASSERT_TRUE(pooled->graphShown);
-    EXPECT_TRUE(pooled->messages.empty());
-    EXPECT_EQ(pooled->resultLines, alone->resultLines);
+    WorkerPool workers(5);
+    const auto pooled = run(&workers, "report.txt");
+    ASSERT_TRUE(pooled->outcome.isCompleted());
+    EXPECT_TRUE(pooled->events.messages.empty());
+    EXPECT_EQ(pooled->events.resultLines, alone->events.resultLines);
     EXPECT_EQ(reportBody("report.txt"), aloneReport);
-    EXPECT_TRUE(pooled->canvases->graph.image() == alone->canvases->graph.image());
-    EXPECT_TRUE(pooled->canvases->legend.image() == alone->canvases->legend.image());
+    EXPECT_TRUE(pooled->canvases.graph.image() == alone->canvases.graph.image());
+    EXPECT_TRUE(pooled->canvases.legend.image() == alone->canvases.legend.image());
 }
 
 TEST_P(PooledRun, StoppedHalfWayLeavesNothingBehind) {
     write("pooled.txt", "earlier report");
-    const RunCase& c = GetParam();
-    WorkerPool pool(5);
-    auto runHost = std::make_unique<HeadlessHost>();
-    const QImage graphBefore = runHost->canvases->graph.image().copy();
-    runHost->pool = &pool;
-    runHost->frequencies = c.frequencies;
+    const QImage graphBefore = GraphCanvases().graph.image().copy();
+    WorkerPool workers(5);
     std::int64_t seenTotal = 0;
-    runHost->onProgress = [&](std::int64_t done, std::int64_t total) {
+    const auto stopped = run(&workers, "pooled.txt", [&](std::int64_t done, std::int64_t total) {
         seenTotal = total;
         return done < total / 2;
-    };
-    runHost->setFieldText(Field::Text8, path("pooled.txt"));
-    if (std::string(c.values).empty()) {
-        runHost->mode = RunMode::ListFile;
-        runHost->setFieldText(Field::Text7, write("list.txt", listFile));
-    } else {
-        runHost->setFieldText(Field::Text1, c.values);
-        runHost->setFieldText(Field::Text2, "2");
-        runHost->setFieldText(Field::Text4, c.resistance);
-    }
-    startRun(*runHost);
+    });
     EXPECT_GT(seenTotal, 0);
-    EXPECT_FALSE(runHost->graphShown);
-    EXPECT_EQ(runHost->state->curveNumber, 1);
+    EXPECT_EQ(stopped->outcome.kind(), RunOutcome::Kind::Stopped);
+    EXPECT_EQ(stopped->state.curveNumber, 1);
     EXPECT_EQ(read(path("pooled.txt")), "earlier report");
-    EXPECT_TRUE(runHost->canvases->graph.image() == graphBefore);
+    EXPECT_TRUE(stopped->canvases.graph.image() == graphBefore);
 }
 
 INSTANTIATE_TEST_SUITE_P(

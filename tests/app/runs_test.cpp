@@ -2,7 +2,6 @@
 
 #include "canvas_checks.h"
 #include "graph_drawing.h"
-#include "runs.h"
 
 #include "output_file.h"
 
@@ -58,17 +57,17 @@ TEST_P(InternalChecks, OnlyTheFirstFailingCheckIsShown) {
     const InternalCheckCase& c = GetParam();
     internalInputs(c.values, c.caps, c.resistance);
     if (!c.withOutput) {
-        host.setFieldText(Field::Text8, "");
+        settings.outputFileName = ("");
     }
-    host.setFieldText(Field::Text5, "Max");
-    startRun(host);
-    EXPECT_EQ(host.messages, std::vector<std::string>{c.message});
-    EXPECT_EQ(host.startCaption, "Starting");
-    EXPECT_TRUE(host.resultLabelsShown);
-    EXPECT_EQ(host.fieldText(Field::Text5), "");
+    events.resultKind = ("Max");
+    start();
+    EXPECT_EQ(events.messages, std::vector<std::string>{c.message});
+    EXPECT_EQ(events.startCaption, "Starting");
+    EXPECT_TRUE(events.resultLabelsShown);
+    EXPECT_EQ(events.resultKind, "");
     EXPECT_TRUE(filesInFolder().empty()) << "no report before the checks pass";
-    EXPECT_EQ(host.state->curveNumber, 1);
-    EXPECT_FALSE(host.graphShown);
+    EXPECT_EQ(state->curveNumber, 1);
+    EXPECT_FALSE(events.graphShown);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -93,22 +92,21 @@ using InternalRun = RunFixture;
 
 TEST_F(InternalRun, CompletesWithReportResultLineAndGraph) {
     internalInputs("2", "1", "0.01");
-    host.setFieldText(Field::Text9, "bank A");
-    EXPECT_EQ(host.fieldText(Field::Text3), ".101");
-    host.captions.clear();
-    startRun(host);
+    settings.comments = ("bank A");
+    EXPECT_EQ(shownTotal, ".101");
+    events.captions.clear();
+    start();
 
-    EXPECT_TRUE(host.messages.empty());
-    EXPECT_EQ(host.captions, (std::vector<std::string>{"Starting", "Running", "Start"}));
-    EXPECT_EQ(host.fieldText(Field::Text5), "Min");
-    EXPECT_EQ(host.fieldText(Field::Text6).substr(0, 6), "503.29");
-    ASSERT_EQ(host.resultLines.size(), 3u);
-    EXPECT_EQ(host.resultLines[1].substr(0, 25), "Found a Max at (MHz) 50.3");
-    EXPECT_EQ(host.state->curveNumber, 2);
-    EXPECT_EQ(host.beeps, 2);
-    EXPECT_EQ(host.graphComments, "bank A");
-    EXPECT_TRUE(host.graphShown);
-    EXPECT_FALSE(host.mainWindowShown);
+    EXPECT_TRUE(events.messages.empty());
+    EXPECT_EQ(events.captions, (std::vector<std::string>{"Starting", "Running", "Start"}));
+    EXPECT_EQ(events.resultKind, "Min");
+    EXPECT_EQ(events.resultFrequency.substr(0, 6), "503.29");
+    ASSERT_EQ(events.resultLines.size(), 3u);
+    EXPECT_EQ(events.resultLines[1].substr(0, 25), "Found a Max at (MHz) 50.3");
+    EXPECT_EQ(state->curveNumber, 2);
+    EXPECT_EQ(events.beeps, 2);
+    EXPECT_EQ(events.graphCommentsShown, "bank A");
+    EXPECT_TRUE(events.graphShown);
 
     std::vector<std::string> report = lines(read(path("report.txt")));
     ASSERT_EQ(report.size(), 2u + 4 + 6 + 4 + 1 + 3 + 1);
@@ -118,42 +116,42 @@ TEST_F(InternalRun, CompletesWithReportResultLineAndGraph) {
     EXPECT_EQ(filesInFolder(), std::vector<std::string>{"report.txt"});
 
     // The curve is drawn in black, through the minimum near 5 MHz.
-    EXPECT_TRUE(curveNear(*host.canvases, 5.0329e6, 0.01, QColor(0, 0, 0)));
+    EXPECT_TRUE(curveNear(*canvases, 5.0329e6, 0.01, QColor(0, 0, 0)));
 
     // A second run draws in red, over the first, and replaces the report.
-    host.setFieldText(Field::Text4, "0.1");
-    startRun(host);
-    EXPECT_EQ(host.state->curveNumber, 3);
-    EXPECT_TRUE(curveNear(*host.canvases, 5.0329e6, 0.1, QColor(255, 0, 0)));
-    EXPECT_TRUE(curveNear(*host.canvases, 5.0329e6, 0.01, QColor(0, 0, 0)));
+    settings.resistanceOhms = readFieldNumber("0.1");
+    start();
+    EXPECT_EQ(state->curveNumber, 3);
+    EXPECT_TRUE(curveNear(*canvases, 5.0329e6, 0.1, QColor(255, 0, 0)));
+    EXPECT_TRUE(curveNear(*canvases, 5.0329e6, 0.01, QColor(0, 0, 0)));
     EXPECT_EQ(lines(read(path("report.txt")))[7], "R (Ohms)                      =  .1 ");
 }
 
 TEST_F(InternalRun, EndFrequencyStopWritesNothingAndLeavesTheGraphAsItWas) {
     internalInputs("3", "1", "0.01");
     write("report.txt", "earlier report");
-    const QImage graphBefore = host.canvases->graph.image().copy();
-    const QImage legendBefore = host.canvases->legend.image().copy();
-    host.frequencies = {8, 8, 0.0001};
-    startRun(host);
-    EXPECT_EQ(host.messages,
+    const QImage graphBefore = canvases->graph.image().copy();
+    const QImage legendBefore = canvases->legend.image().copy();
+    setFrequencies(8, 8, 0.0001);
+    start();
+    EXPECT_EQ(events.messages,
               std::vector<std::string>{"End frequency must be greater than start frequency"});
-    EXPECT_EQ(host.startCaption, "Running");
-    EXPECT_EQ(host.state->curveNumber, 1);
-    EXPECT_FALSE(host.graphShown);
+    EXPECT_EQ(events.startCaption, "Running");
+    EXPECT_EQ(state->curveNumber, 1);
+    EXPECT_FALSE(events.graphShown);
     EXPECT_EQ(read(path("report.txt")), "earlier report");
     EXPECT_EQ(filesInFolder(), std::vector<std::string>{"report.txt"});
     // No frame and no legend row of the refused run stay behind for the next
     // run to draw over.
-    EXPECT_TRUE(host.canvases->graph.image() == graphBefore);
-    EXPECT_TRUE(host.canvases->legend.image() == legendBefore);
+    EXPECT_TRUE(canvases->graph.image() == graphBefore);
+    EXPECT_TRUE(canvases->legend.image() == legendBefore);
 }
 
 TEST_F(InternalRun, VeryLowResistanceRefinesTheStep) {
     internalInputs("2", "1", "0.00005");
-    host.frequencies = {6, 7, 0.0001};
-    startRun(host);
-    ASSERT_FALSE(host.resultLines.empty());
+    setFrequencies(6, 7, 0.0001);
+    start();
+    ASSERT_FALSE(events.resultLines.empty());
     std::vector<std::string> report = lines(read(path("report.txt")));
     // 10 Hz steps: the minimum near 5.0329 MHz lies off the 100 Hz grid.
     const std::string minimum = report[17].substr(0, report[17].find(' '));
@@ -166,97 +164,97 @@ TEST_F(InternalRun, ReportThatCannotBeCreatedIsRefusedWithTheReason) {
     internalInputs("2", "1", "0.01");
     write("report.txt", "earlier report");
     const std::string blocked = write("plainfile", "x") + "/report.txt";
-    host.setFieldText(Field::Text8, blocked);
-    startRun(host);
-    ASSERT_EQ(host.messages.size(), 1u);
-    EXPECT_NE(host.messages[0].find(blocked), std::string::npos) << host.messages[0];
-    EXPECT_NE(host.messages[0].find("Not a directory"), std::string::npos) << host.messages[0];
-    EXPECT_FALSE(host.graphShown);
-    EXPECT_EQ(host.state->curveNumber, 1);
+    settings.outputFileName = (blocked);
+    start();
+    ASSERT_EQ(events.messages.size(), 1u);
+    EXPECT_NE(events.messages[0].find(blocked), std::string::npos) << events.messages[0];
+    EXPECT_NE(events.messages[0].find("Not a directory"), std::string::npos) << events.messages[0];
+    EXPECT_FALSE(events.graphShown);
+    EXPECT_EQ(state->curveNumber, 1);
     EXPECT_EQ(read(path("report.txt")), "earlier report");
 }
 
 TEST_F(InternalRun, StoppedRunLeavesEverythingAsItWas) {
     internalInputs("2", "1", "0.01");
-    startRun(host); // a first curve, so there is a drawing to keep
-    ASSERT_EQ(host.state->curveNumber, 2);
+    start(); // a first curve, so there is a drawing to keep
+    ASSERT_EQ(state->curveNumber, 2);
     write("report.txt", "earlier report");
-    const QImage graphBefore = host.canvases->graph.image().copy();
-    const QImage legendBefore = host.canvases->legend.image().copy();
-    host.graphShown = false;
+    const QImage graphBefore = canvases->graph.image().copy();
+    const QImage legendBefore = canvases->legend.image().copy();
+    events.graphShown = false;
 
     std::int64_t seenTotal = 0;
-    host.onProgress = [&](std::int64_t done, std::int64_t total) {
+    events.onProgress = [&](std::int64_t done, std::int64_t total) {
         seenTotal = total;
         return done < total / 2; // stop half way
     };
-    host.setFieldText(Field::Text4, "0.2");
+    settings.resistanceOhms = readFieldNumber("0.2");
     for (int attempt = 1; attempt <= 2; ++attempt) { // the second reuses the first's copy
-        startRun(host);
+        start();
         EXPECT_EQ(seenTotal, 270002);
-        EXPECT_EQ(host.startCaption, "Start");
-        EXPECT_EQ(host.state->curveNumber, 2);
-        EXPECT_FALSE(host.graphShown);
-        EXPECT_TRUE(host.messages.empty());
+        EXPECT_EQ(events.startCaption, "Start");
+        EXPECT_EQ(state->curveNumber, 2);
+        EXPECT_FALSE(events.graphShown);
+        EXPECT_TRUE(events.messages.empty());
         EXPECT_EQ(read(path("report.txt")), "earlier report");
         EXPECT_EQ(filesInFolder(), std::vector<std::string>{"report.txt"});
-        EXPECT_TRUE(host.canvases->graph.image() == graphBefore) << attempt;
-        EXPECT_TRUE(host.canvases->legend.image() == legendBefore) << attempt;
+        EXPECT_TRUE(canvases->graph.image() == graphBefore) << attempt;
+        EXPECT_TRUE(canvases->legend.image() == legendBefore) << attempt;
     }
 
     // The next run draws as if the stopped one had never been.
-    host.onProgress = nullptr;
-    startRun(host);
-    EXPECT_EQ(host.state->curveNumber, 3);
-    EXPECT_TRUE(curveNear(*host.canvases, 5.0329e6, 0.2, QColor(255, 0, 0)));
+    events.onProgress = nullptr;
+    start();
+    EXPECT_EQ(state->curveNumber, 3);
+    EXPECT_TRUE(curveNear(*canvases, 5.0329e6, 0.2, QColor(255, 0, 0)));
 }
 
 TEST_F(InternalRun, AReportThatCannotBeWrittenAtTheEndLeavesTheGraphAsItWas) {
     internalInputs("2", "1", "0.01");
-    startRun(host); // a first curve, in black
-    ASSERT_EQ(host.state->curveNumber, 2);
-    const QImage graphBefore = host.canvases->graph.image().copy();
-    const QImage legendBefore = host.canvases->legend.image().copy();
-    host.graphShown = false;
+    start(); // a first curve, in black
+    ASSERT_EQ(state->curveNumber, 2);
+    const QImage graphBefore = canvases->graph.image().copy();
+    const QImage legendBefore = canvases->legend.image().copy();
+    events.graphShown = false;
 
     // The report's folder goes away during the sweep, so the report cannot be
     // put in place when the run ends.
     std::filesystem::create_directory(folder / "out");
-    host.setFieldText(Field::Text8, path("out/report.txt"));
-    host.setFieldText(Field::Text4, "0.2");
-    host.onProgress = [&](std::int64_t, std::int64_t) {
+    settings.outputFileName = (path("out/report.txt"));
+    settings.resistanceOhms = readFieldNumber("0.2");
+    events.onProgress = [&](std::int64_t, std::int64_t) {
         std::filesystem::remove_all(folder / "out");
         return true;
     };
-    host.captions.clear();
-    startRun(host);
-    EXPECT_EQ(host.messages,
+    events.captions.clear();
+    start();
+    EXPECT_EQ(events.messages,
               std::vector<std::string>{"Cannot write report file \"" + path("out/report.txt") +
                                        "\": No such file or directory"});
-    EXPECT_EQ(host.state->curveNumber, 2);
-    EXPECT_EQ(host.startCaption, "Start");
-    EXPECT_FALSE(host.graphShown);
-    EXPECT_EQ(host.beeps, 2) << "only the first run beeped";
-    EXPECT_TRUE(host.canvases->graph.image() == graphBefore) << "no half-drawn curve";
-    EXPECT_TRUE(host.canvases->legend.image() == legendBefore) << "no legend row";
+    EXPECT_EQ(state->curveNumber, 2);
+    EXPECT_EQ(events.startCaption, "Start");
+    EXPECT_FALSE(events.graphShown);
+    EXPECT_EQ(events.beeps, 2) << "only the first run beeped";
+    EXPECT_TRUE(canvases->graph.image() == graphBefore) << "no half-drawn curve";
+    EXPECT_TRUE(canvases->legend.image() == legendBefore) << "no legend row";
 
     // The next run takes the colour and legend row the failed one had.
-    host.onProgress = nullptr;
-    host.messages.clear();
-    host.setFieldText(Field::Text8, path("report.txt"));
-    startRun(host);
-    EXPECT_TRUE(host.messages.empty());
-    EXPECT_EQ(host.state->curveNumber, 3);
-    EXPECT_TRUE(curveNear(*host.canvases, 5.0329e6, 0.2, QColor(255, 0, 0)));
+    events.onProgress = nullptr;
+    events.messages.clear();
+    settings.outputFileName = (path("report.txt"));
+    start();
+    EXPECT_TRUE(events.messages.empty());
+    EXPECT_EQ(state->curveNumber, 3);
+    EXPECT_TRUE(curveNear(*canvases, 5.0329e6, 0.2, QColor(255, 0, 0)));
 }
 
 TEST_F(InternalRun, TheLongestNameTheFileSystemTakesIsAReportName) {
     internalInputs("2", "1", "0.01");
     const std::string longest(255, 'r');
     write(longest, "earlier report");
-    host.setFieldText(Field::Text8, path(longest));
-    startRun(host);
-    ASSERT_TRUE(host.messages.empty()) << host.messages[0];
+    settings.outputFileName = (path(longest));
+    start();
+    ASSERT_TRUE(events.messages.empty()) << events.messages[0];
     EXPECT_EQ(lines(read(path(longest)))[7], "R (Ohms)                      =  .01 ");
     EXPECT_EQ(filesInFolder(), std::vector<std::string>{longest});
 }
@@ -287,23 +285,23 @@ TEST_P(ReportNames, AreRefusedBeforeAnythingIsWrittenOrDrawn) {
     const std::string list = write("caps.txt", "startdata\n1,1,1,1\n");
     const std::string name = c.make(*this, folder);
     const std::vector<std::string> before = filesInFolder();
-    const QImage graphBefore = host.canvases->graph.image().copy();
+    const QImage graphBefore = canvases->graph.image().copy();
     for (RunMode mode : {RunMode::InternalBank, RunMode::ListFile}) {
         SCOPED_TRACE(mode == RunMode::InternalBank ? "internal run" : "list run");
-        host.messages.clear();
-        host.mode = mode;
+        events.messages.clear();
+        settings.mode = mode;
         internalInputs("2", "1", "0.01");
-        host.setFieldText(Field::Text7, list);
-        host.setFieldText(Field::Text9, "typed");
-        host.setFieldText(Field::Text8, name);
-        startRun(host);
-        EXPECT_EQ(host.messages, std::vector<std::string>{fillIn(c.message, name)});
+        settings.inputFileName = (list);
+        settings.comments = ("typed");
+        settings.outputFileName = (name);
+        start();
+        EXPECT_EQ(events.messages, std::vector<std::string>{fillIn(c.message, name)});
         EXPECT_EQ(filesInFolder(), before);
         EXPECT_EQ(read(list), "startdata\n1,1,1,1\n");
-        EXPECT_EQ(host.fieldText(Field::Text9), "typed") << "the list was not read";
-        EXPECT_EQ(host.state->curveNumber, 1);
-        EXPECT_FALSE(host.graphShown);
-        EXPECT_TRUE(host.canvases->graph.image() == graphBefore);
+        EXPECT_EQ(events.comments, "") << "the list was not read";
+        EXPECT_EQ(state->curveNumber, 1);
+        EXPECT_FALSE(events.graphShown);
+        EXPECT_TRUE(canvases->graph.image() == graphBefore);
     }
 }
 
@@ -360,9 +358,9 @@ TEST_F(InternalRun, ALinkedReportStaysALinkAndItsFileIsReplaced) {
     std::filesystem::create_directory(folder / "reports");
     write("reports/r.txt", "earlier report");
     std::filesystem::create_symlink("reports/r.txt", folder / "latest.txt");
-    host.setFieldText(Field::Text8, path("latest.txt"));
-    startRun(host);
-    ASSERT_TRUE(host.messages.empty()) << host.messages[0];
+    settings.outputFileName = (path("latest.txt"));
+    start();
+    ASSERT_TRUE(events.messages.empty()) << events.messages[0];
     EXPECT_TRUE(std::filesystem::is_symlink(folder / "latest.txt"));
     EXPECT_EQ(lines(read(path("reports/r.txt")))[7], "R (Ohms)                      =  .01 ");
 }
@@ -379,24 +377,25 @@ class FileRun : public RunFixture {
   protected:
     void SetUp() override {
         RunFixture::SetUp();
-        host.mode = RunMode::ListFile;
-        host.setFieldText(Field::Text7, write("caps.txt", exampleList));
-        host.setFieldText(Field::Text8, path("report.txt"));
+        settings.mode = RunMode::ListFile;
+        settings.inputFileName = (write("caps.txt", exampleList));
+        settings.outputFileName = (path("report.txt"));
     }
 };
 
 TEST_F(FileRun, ExampleListFillsTheWindowAndTheReport) {
-    host.captions.clear();
-    startRun(host);
-    ASSERT_TRUE(host.messages.empty()) << host.messages[0];
-    EXPECT_EQ(host.fieldText(Field::Text4), " 3");
-    EXPECT_EQ(host.fieldText(Field::Text3), " 20.401");
-    EXPECT_EQ(host.fieldText(Field::Text9), "Decoupling for U7\r\nrev B\r\n");
-    EXPECT_EQ(host.graphComments, "Decoupling for U7\r\nrev B\r\n");
-    // Running, Start when the number of values is written, Running, Start.
-    EXPECT_EQ(host.captions, (std::vector<std::string>{"Running", "Start", "Running", "Start"}));
-    EXPECT_EQ(host.state->valueCount, 3);
-    EXPECT_EQ(host.state->curveNumber, 2);
+    events.captions.clear();
+    start();
+    ASSERT_TRUE(events.messages.empty()) << events.messages[0];
+    EXPECT_EQ(events.valuesReadText, " 3");
+    EXPECT_EQ(events.totalText, " 20.401");
+    EXPECT_EQ(events.comments, "Decoupling for U7\r\nrev B\r\n");
+    EXPECT_EQ(events.graphCommentsShown, "Decoupling for U7\r\nrev B\r\n");
+    // The window puts Start back when the number of values is written; the run
+    // itself says Running, Running once the frame is drawn, and Start.
+    EXPECT_EQ(events.captions, (std::vector<std::string>{"Running", "Running", "Start"}));
+    EXPECT_EQ(state->valueCount, 3);
+    EXPECT_EQ(state->curveNumber, 2);
 
     std::vector<std::string> report = lines(read(path("report.txt")));
     const std::vector<std::string> middle(report.begin() + 2, report.begin() + 20);
@@ -429,9 +428,9 @@ TEST_F(FileRun, ExampleListFillsTheWindowAndTheReport) {
     EXPECT_EQ(middle, expected);
 
     // Run again without editing the comments: the file's lines are added once more.
-    startRun(host);
-    EXPECT_EQ(host.fieldText(Field::Text9),
-              "Decoupling for U7\r\nrev B\r\n\r\nDecoupling for U7\r\nrev B\r\n");
+    settings.comments = events.comments;
+    start();
+    EXPECT_EQ(events.comments, "Decoupling for U7\r\nrev B\r\n\r\nDecoupling for U7\r\nrev B\r\n");
     std::vector<std::string> second = lines(read(path("report.txt")));
     EXPECT_EQ(second[6], "");
     EXPECT_EQ(second[7], "Decoupling for U7");
@@ -439,9 +438,9 @@ TEST_F(FileRun, ExampleListFillsTheWindowAndTheReport) {
 }
 
 TEST_F(FileRun, LargeCountWrapsTheRowToTheNextLine) {
-    host.setFieldText(Field::Text7, write("big.txt", "startdata\n10000,1,1,1,x\n0,1,2,1\n"));
-    startRun(host);
-    ASSERT_TRUE(host.messages.empty()) << host.messages[0];
+    settings.inputFileName = (write("big.txt", "startdata\n10000,1,1,1,x\n0,1,2,1\n"));
+    start();
+    ASSERT_TRUE(events.messages.empty()) << events.messages[0];
     std::vector<std::string> report = lines(read(path("report.txt")));
     auto row = std::find(report.begin(), report.end(), "10000");
     ASSERT_NE(row, report.end());
@@ -457,13 +456,13 @@ TEST_F(FileRun, TargetLineOnlyWhenTickedAndLargeEnough) {
     };
     for (const Case& c : {Case{true, "0.1", true}, Case{true, "0.000001", false},
                           Case{true, "", false}, Case{false, "0.1", false}}) {
-        host.canvases->clearBoth();
-        host.state->curveNumber = 1;
-        host.check1 = c.ticked;
-        host.setFieldText(Field::Text10, c.target);
-        startRun(host);
-        ASSERT_TRUE(host.messages.empty()) << host.messages[0];
-        EXPECT_EQ(rowShare(*host.canvases, 0.1, QColor(0, 0, 0)) > 0.95, c.drawn)
+        canvases->clearBoth();
+        state->curveNumber = 1;
+        settings.targetLineTicked = c.ticked;
+        settings.targetImpedanceOhms = readFieldNumber(c.target);
+        start();
+        ASSERT_TRUE(events.messages.empty()) << events.messages[0];
+        EXPECT_EQ(rowShare(*canvases, 0.1, QColor(0, 0, 0)) > 0.95, c.drawn)
             << c.ticked << " " << c.target;
     }
 }
@@ -481,25 +480,26 @@ class FileChecks : public RunFixture, public testing::WithParamInterface<FileChe
 
 TEST_P(FileChecks, RefusedBeforeAnyReportIsWritten) {
     const FileCheckCase& c = GetParam();
-    host.mode = RunMode::ListFile;
+    settings.mode = RunMode::ListFile;
     std::string input = c.input;
     if (input == "list") {
         input = write("caps.txt", c.contents);
     } else if (!isBlankName(input)) {
         input = path(input);
     }
-    host.setFieldText(Field::Text7, input);
-    host.setFieldText(Field::Text8, c.withOutput ? path("report.txt") : "");
-    host.setFieldText(Field::Text9, "typed");
-    host.setFieldText(Field::Text4, "0.01");
-    startRun(host);
-    ASSERT_EQ(host.messages.size(), 1u);
-    EXPECT_EQ(host.messages[0].substr(0, std::strlen(c.message)), c.message) << host.messages[0];
-    EXPECT_EQ(host.startCaption, c.caption);
-    EXPECT_EQ(host.fieldText(Field::Text9), "typed");
-    EXPECT_EQ(host.fieldText(Field::Text4), "0.01");
+    settings.inputFileName = (input);
+    settings.outputFileName = (c.withOutput ? path("report.txt") : "");
+    settings.comments = ("typed");
+    settings.resistanceOhms = readFieldNumber("0.01");
+    start();
+    ASSERT_EQ(events.messages.size(), 1u);
+    EXPECT_EQ(events.messages[0].substr(0, std::strlen(c.message)), c.message)
+        << events.messages[0];
+    EXPECT_EQ(events.startCaption, c.caption);
+    EXPECT_EQ(events.comments, "");
+    EXPECT_EQ(events.valuesReadText, "") << "no count of values read";
     EXPECT_FALSE(std::filesystem::exists(path("report.txt")));
-    EXPECT_EQ(host.state->valueCount, 0);
+    EXPECT_EQ(state->valueCount, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -523,18 +523,18 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(FileRun, ReaderErrorNamesTheFileAndTheLine) {
     const std::string list = write("bad.txt", "c\nstartdata\n1,1,1,1\n\n1,0,1,1\n");
-    host.setFieldText(Field::Text7, list);
-    startRun(host);
-    ASSERT_EQ(host.messages.size(), 1u);
-    EXPECT_EQ(host.messages[0], "Error in input file \"" + list +
-                                    "\", line 5: the capacitance must be greater than 0");
+    settings.inputFileName = (list);
+    start();
+    ASSERT_EQ(events.messages.size(), 1u);
+    EXPECT_EQ(events.messages[0], "Error in input file \"" + list +
+                                      "\", line 5: the capacitance must be greater than 0");
 }
 
 TEST_F(FileRun, MissingFileMessageHasThePathAndTheReason) {
-    host.setFieldText(Field::Text7, path("absent.txt"));
-    startRun(host);
-    ASSERT_EQ(host.messages.size(), 1u);
-    EXPECT_EQ(host.messages[0],
+    settings.inputFileName = (path("absent.txt"));
+    start();
+    ASSERT_EQ(events.messages.size(), 1u);
+    EXPECT_EQ(events.messages[0],
               "Cannot open input file \"" + path("absent.txt") + "\": No such file or directory");
 }
 
@@ -543,26 +543,26 @@ TEST_F(FileRun, ReportNamingTheListFileIsRefused) {
     std::filesystem::create_hard_link(path("caps.txt"), path("hard.txt"));
     for (const std::string& output : {path("caps.txt"), (folder / "." / "caps.txt").string(),
                                       path("link.txt"), path("hard.txt")}) {
-        host.messages.clear();
-        host.setFieldText(Field::Text8, output);
-        startRun(host);
-        ASSERT_EQ(host.messages.size(), 1u) << output;
-        EXPECT_NE(host.messages[0].find("is the input file"), std::string::npos);
+        events.messages.clear();
+        settings.outputFileName = (output);
+        start();
+        ASSERT_EQ(events.messages.size(), 1u) << output;
+        EXPECT_NE(events.messages[0].find("is the input file"), std::string::npos);
         EXPECT_EQ(read(path("caps.txt")), exampleList);
-        EXPECT_FALSE(host.graphShown);
+        EXPECT_FALSE(events.graphShown);
     }
 }
 
 TEST_F(FileRun, EndFrequencyStopAfterTheWindowWasUpdated) {
-    host.frequencies = {8, 7, 0.0001};
-    startRun(host);
-    EXPECT_EQ(host.messages,
+    setFrequencies(8, 7, 0.0001);
+    start();
+    EXPECT_EQ(events.messages,
               std::vector<std::string>{"End frequency must be greater than start frequency"});
-    EXPECT_EQ(host.startCaption, "Running");
-    EXPECT_EQ(host.fieldText(Field::Text4), " 3");
-    EXPECT_EQ(host.fieldText(Field::Text9), "Decoupling for U7\r\nrev B\r\n");
+    EXPECT_EQ(events.startCaption, "Running");
+    EXPECT_EQ(events.valuesReadText, " 3");
+    EXPECT_EQ(events.comments, "Decoupling for U7\r\nrev B\r\n");
     EXPECT_EQ(filesInFolder(), std::vector<std::string>{"caps.txt"}) << "no report";
-    EXPECT_EQ(host.state->curveNumber, 1);
+    EXPECT_EQ(state->curveNumber, 1);
 }
 
 } // namespace

@@ -70,7 +70,9 @@ class RunTest : public testing::Test {
 };
 
 TEST_F(RunTest, InternalRunReportsEachStepDrawsTheCurveAndWritesTheReport) {
-    const RunOutcome outcome = run(internalSettings());
+    RunOptions dropGraphOfFailedRuns;
+    dropGraphOfFailedRuns.keepGraphOfFailedRuns = false;
+    const RunOutcome outcome = run(internalSettings(), dropGraphOfFailedRuns);
     ASSERT_TRUE(outcome.isCompleted()) << outcome.message();
     const std::vector<std::string> expected = {
         "result line cleared",
@@ -97,7 +99,7 @@ TEST_F(RunTest, InternalRunReportsEachStepDrawsTheCurveAndWritesTheReport) {
 
     EXPECT_EQ(graph.calls,
               (std::vector<std::string>{"frame 1 " + path("report.txt"), "curve", "resonances 2"}))
-        << "a run that cannot be stopped keeps no copy of the graph";
+        << "a run whose caller drops the graph of failed runs keeps no copy of it";
     EXPECT_EQ(graph.curvePoints, 270003) << "every point, and once more one step past the last";
     EXPECT_EQ(graph.firstFrequency, 1e6);
     EXPECT_EQ(state->curveNumber, 2);
@@ -212,7 +214,7 @@ TEST_F(RunTest, StoppedRunPutsTheGraphBackAndKeepsNoReport) {
             stop = true;
         }
     };
-    const RunOutcome outcome = run(internalSettings(), {&stop});
+    const RunOutcome outcome = run(internalSettings(), {nullptr, &stop});
     EXPECT_EQ(outcome.kind(), RunOutcome::Kind::Stopped);
     EXPECT_LT(events.lastPointsDone, events.pointsTotal);
     EXPECT_EQ(std::vector<std::string>(events.lines.end() - 3, events.lines.end()),

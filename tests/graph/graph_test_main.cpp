@@ -1,11 +1,11 @@
-#include <QApplication>
+#include "qt_tests.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtGlobal>
 
-#include <gtest/gtest.h>
 
 #include <cstdio>
 
@@ -35,18 +35,10 @@ bool isolatePrintSystem(const QTemporaryDir& folder) {
 } // namespace
 
 int main(int argc, char** argv) {
-    // Listing the tests at build time runs this too, without ctest's
-    // environment and often without a display.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
     const QTemporaryDir printSystem(QDir::tempPath() + QStringLiteral("/bypasscalc-print-XXXXXX"));
     if (!isolatePrintSystem(printSystem)) {
         std::fprintf(stderr, "cannot make a private folder for the print system\n");
         return 1;
     }
-    ::testing::InitGoogleTest(&argc, argv);
-    // The windows need widgets, and so a QApplication; it renders text too.
-    QApplication app(argc, argv);
-    return RUN_ALL_TESTS();
+    return bypass::runTestsInQtApplication(argc, argv);
 }

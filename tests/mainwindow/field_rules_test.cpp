@@ -43,13 +43,13 @@ void expectMode(QWidget* form, bool fileMode) {
 
 TEST_F(FieldRulesTest, SwitchingModesShowsTheRowsOfEachModeAndRelabels) {
     click("Option4");
-    EXPECT_EQ(form->selectedMode(), RunMode::ListFile);
+    EXPECT_EQ(form->currentSettings().mode, RunMode::ListFile);
     expectMode(form.get(), true);
     EXPECT_EQ(control<QLabel>("Label5")->text(), "Number of Capacitor Values");
     EXPECT_EQ(control<QLabel>("Label8")->text(), "Min = 2, Max = 500");
 
     click("Option3");
-    EXPECT_EQ(form->selectedMode(), RunMode::InternalBank);
+    EXPECT_EQ(form->currentSettings().mode, RunMode::InternalBank);
     expectMode(form.get(), false);
     EXPECT_EQ(control<QLabel>("Label5")->text(), "Value for R (Ohms)");
     // After a switch the hint is spelled as the switch writes it, not as at start-up.
@@ -98,7 +98,7 @@ TEST_F(FieldRulesTest, TargetTickSurvivesTheSwitchButItsFieldWaitsForAClick) {
     EXPECT_TRUE(check1->isVisible());
     EXPECT_TRUE(check1->isChecked());
     EXPECT_FALSE(box("Text10")->isVisible()) << "hidden until Check1 is clicked";
-    EXPECT_TRUE(form->targetLineTicked());
+    EXPECT_TRUE(form->currentSettings().targetLineTicked);
 
     click("Check1"); // untick: stays hidden
     EXPECT_FALSE(box("Text10")->isVisible());
@@ -212,7 +212,7 @@ TEST_P(StartCaptionReset, PutsBackStartOnlyForTheInputsOfARun) {
     const CaptionCase& c = GetParam();
     click("Option4"); // every control reachable
     click("Check1");
-    form->setStartCaption("Running");
+    control<QPushButton>("Command1")->setText("Running");
     c.action(*this);
     EXPECT_EQ(control<QPushButton>("Command1")->text(), c.resets ? "Start" : "Running");
 }

@@ -6,6 +6,7 @@
 #include "graph_data_window.h"
 #include "graph_drawing.h"
 #include "graph_window.h"
+#include "run_display.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -195,11 +196,9 @@ TEST_F(RunFromWindowTest, ListFileRunFillsTheFieldsAndDrawsTheTargetLine) {
 }
 
 TEST_F(RunFromWindowTest, CommentsTravelWithCrLfInTheRunsAndNewlinesInTheBox) {
-    form->setFieldText(Field::Text9, "one\r\ntwo\r\n");
-    EXPECT_EQ(control<QPlainTextEdit>("Text9")->toPlainText(), "one\ntwo\n");
-    EXPECT_EQ(form->fieldText(Field::Text9), "one\ntwo\n");
-    form->setGraphComments("three\r\nfour");
-    EXPECT_EQ(graphComments()->toPlainText(), "three\nfour");
+    EXPECT_EQ(withNewlineBreaks("one\r\ntwo\rthree\n"), "one\ntwo\nthree\n");
+    control<QPlainTextEdit>("Text9")->setPlainText("one\ntwo\n");
+    EXPECT_EQ(form->currentSettings().comments, "one\ntwo\n");
 }
 
 // End and closing the main window leave the event loop, so these run inside

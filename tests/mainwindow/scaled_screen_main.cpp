@@ -1,13 +1,12 @@
 // The main window on a 1920 x 1080 screen at a scale factor of 2: 960 x 540
 // points, shorter than the window's client area.
-#include <QApplication>
+#include "qt_tests.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtGlobal>
-
-#include <gtest/gtest.h>
 
 #include <cstdio>
 
@@ -26,8 +25,5 @@ int main(int argc, char** argv) {
     screens.close();
     qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(screens.fileName()));
     qputenv("QT_SCALE_FACTOR", "2");
-    ::testing::InitGoogleTest(&argc, argv);
-    QApplication app(argc, argv);
-    QApplication::setQuitOnLastWindowClosed(false);
-    return RUN_ALL_TESTS();
+    return bypass::runTestsInQtApplication(argc, argv);
 }

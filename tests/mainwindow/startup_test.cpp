@@ -189,12 +189,12 @@ TEST_F(StartupTest, SelectionsAndFieldsAreTheDefaults) {
     }
     EXPECT_TRUE(control<QPlainTextEdit>("Text9")->toPlainText().isEmpty());
 
-    EXPECT_EQ(form->selectedMode(), RunMode::InternalBank);
-    const FrequencySelection frequencies = form->selectedFrequencies();
+    EXPECT_EQ(form->currentSettings().mode, RunMode::InternalBank);
+    const RunSettings frequencies = form->currentSettings();
     EXPECT_EQ(frequencies.startExponent, 6);
     EXPECT_EQ(frequencies.endExponent, 9);
     EXPECT_DOUBLE_EQ(frequencies.stepFraction, 0.0001);
-    EXPECT_FALSE(form->targetLineTicked());
+    EXPECT_FALSE(form->currentSettings().targetLineTicked);
     EXPECT_EQ(form->runState().curveNumber, 1);
 }
 
@@ -333,7 +333,7 @@ TEST_F(OptionGroupFocusTest, TabLandsOnTheSelectedButtonOfEachGroupAndLeavesIt) 
     EXPECT_EQ(tab(), "Option1");
     press(Qt::Key_Space);
     EXPECT_TRUE(selected("Option1"));
-    EXPECT_EQ(form->selectedFrequencies().startExponent, 6);
+    EXPECT_EQ(form->currentSettings().startExponent, 6);
 
     control<QWidget>("Command4")->setFocus(Qt::TabFocusReason);
     EXPECT_EQ(tab(), "Option3");
@@ -342,7 +342,7 @@ TEST_F(OptionGroupFocusTest, TabLandsOnTheSelectedButtonOfEachGroupAndLeavesIt) 
 }
 
 TEST_F(OptionGroupFocusTest, ArrowsMoveTheChoiceAndTabReturnsToIt) {
-    form->setStartCaption("Running");
+    control<QPushButton>("Command1")->setText("Running");
     control<QWidget>("Command1")->setFocus(Qt::TabFocusReason);
     ASSERT_EQ(tab(), "Option1");
     EXPECT_EQ(press(Qt::Key_Right), "Option2");
@@ -351,12 +351,12 @@ TEST_F(OptionGroupFocusTest, ArrowsMoveTheChoiceAndTabReturnsToIt) {
     EXPECT_EQ(control<QPushButton>("Command1")->text(), "Start") << "a click of the button";
     EXPECT_EQ(press(Qt::Key_Left), "Option1");
     EXPECT_EQ(press(Qt::Key_Left), "Option11");
-    EXPECT_EQ(form->selectedFrequencies().startExponent, 5);
+    EXPECT_EQ(form->currentSettings().startExponent, 5);
 
     // Leaving the group and coming back lands on the new choice.
     EXPECT_EQ(tab(), "Option8");
     EXPECT_EQ(press(Qt::Key_Right), "Option12");
-    EXPECT_EQ(form->selectedFrequencies().endExponent, 10);
+    EXPECT_EQ(form->currentSettings().endExponent, 10);
     EXPECT_EQ(backtab(), "Option11");
     EXPECT_EQ(backtab(), "Command1");
     EXPECT_EQ(tab(), "Option11");
@@ -366,7 +366,7 @@ TEST_F(OptionGroupFocusTest, ArrowsMoveTheChoiceAndTabReturnsToIt) {
     control<QWidget>("Option4")->setFocus(Qt::TabFocusReason);
     EXPECT_EQ(tab(), "Option9");
     EXPECT_EQ(press(Qt::Key_Down), "Option10");
-    EXPECT_DOUBLE_EQ(form->selectedFrequencies().stepFraction, 0.00001);
+    EXPECT_DOUBLE_EQ(form->currentSettings().stepFraction, 0.00001);
     EXPECT_EQ(tab(), "Text9");
     EXPECT_EQ(backtab(), "Option10");
 }

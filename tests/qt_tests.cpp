@@ -1,16 +1,24 @@
+#include "qt_tests.h"
+
 #include <QApplication>
 #include <QtGlobal>
 
 #include <gtest/gtest.h>
 
-int main(int argc, char** argv) {
+namespace bypass {
+
+int runTestsInQtApplication(int argc, char** argv) {
     // Listing the tests at build time runs this too, without ctest's
     // environment and often without a display.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     ::testing::InitGoogleTest(&argc, argv);
+    // Widgets need a QApplication, which also renders the canvases' text.
     QApplication app(argc, argv);
+    // A test that closes its last window goes on to the next test.
     QApplication::setQuitOnLastWindowClosed(false);
     return RUN_ALL_TESTS();
 }
+
+} // namespace bypass

@@ -1,0 +1,6 @@
+// The main of a test program that needs nothing prepared beforehand.
+#include "qt_tests.h"
+
+int main(int argc, char** argv) {
+    return bypass::runTestsInQtApplication(argc, argv);
+}
