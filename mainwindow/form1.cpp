@@ -5,9 +5,11 @@
 #include "graph_data_window.h"
 #include "graph_window.h"
 #include "help_command.h"
+#include "list_part.h"
 #include "logo.h"
 #include "message_box.h"
 #include "option_group_focus.h"
+#include "rail_target_dialog.h"
 #include "run.h"
 #include "run_display.h"
 #include "run_progress.h"
@@ -79,6 +81,7 @@ Form1::Form1(QWidget* parent) : QMainWindow(parent) {
     rules_ = new FieldRulesWiring(controls_, runState_, cmDialog1_, this);
     connect(controls_.command1, &QPushButton::clicked, this, &Form1::startClicked);
     connect(controls_.command2, &QPushButton::clicked, this, &Form1::endProgram);
+    connect(controls_.command5, &QPushButton::clicked, this, &Form1::targetFromRail);
 
     // The graph windows exist, hidden, from start-up until the program ends,
     // so their drawing and comments outlive every run.
@@ -89,6 +92,7 @@ Form1::Form1(QWidget* parent) : QMainWindow(parent) {
     graph1_->setPrintLogo(logoPicture());
     runState_.curveNumber = 1;
     connectGraphWindows();
+    showDrawnCurves();
     display_ = std::make_unique<RunDisplay>(*this, controls_, *graph1_, *form4_, *progress_);
 }
 
@@ -126,6 +130,12 @@ void Form1::createMenus() {
     // The regular weight of the window's face: its narrow blank leaves room on
     // the bar for every title after the three blank ones.
     bar->setFont(designFont(Typeface::MsSansSerif, 8.25, Weight::Regular));
+
+    QMenu* file = bar->addMenu(QStringLiteral("File"));
+    file->setObjectName(QStringLiteral("fileMenu"));
+    QAction* addPart = file->addAction(QStringLiteral("Add Part from Touchstone..."));
+    addPart->setObjectName(QStringLiteral("addPartFromTouchstone"));
+    connect(addPart, &QAction::triggered, this, &Form1::addPartFromTouchstone);
 
     // Three blank titles push the real ones to the right. They can be
     // clicked, and do nothing.
@@ -190,8 +200,38 @@ void Form1::startClicked() {
 
 void Form1::runCompleted(const RunSettings& settings,
                          const std::vector<TurningPoint>& turningPoints) {
-    (void)settings;
-    (void)turningPoints;
+    RunInputs inputs;
+    inputs.programVersion = QCoreApplication::applicationVersion().toStdString();
+    inputs.mode = settings.mode;
+    inputs.requestedValueCount = settings.requestedValueCount;
+    inputs.capsPerValue = settings.capsPerValue;
+    inputs.resistanceOhms = settings.resistanceOhms;
+    inputs.listFileName = settings.inputFileName;
+    inputs.reportFileName = settings.outputFileName;
+    inputs.startExponent = settings.startExponent;
+    inputs.endExponent = settings.endExponent;
+    inputs.selectedStepFraction = settings.stepFraction;
+    const SweepRange range = sweptRange(settings);
+    inputs.sweepStepFraction = range.stepFraction;
+    // The comments as the graph data window got them, with a list file's own.
+    inputs.comments = form4_->comments().toStdString();
+    // A run has a target when it drew the target line: a list-file run with
+    // the line ticked. In internal mode Text10 is hidden and not read.
+    std::optional<ComplianceResult> compliance;
+    if (settings.mode == RunMode::ListFile && settings.targetLineTicked) {
+        inputs.targetImpedanceOhms = settings.targetImpedanceOhms;
+        compliance = sweptCompliance(runState_.bank, runState_.valueCount, range,
+                                     settings.targetImpedanceOhms, workerPool_);
+    }
+    // The run has moved the curve number on past the curve it drew.
+    drawnCurves_.push_back(drawnCurve(inputs, runState_.bank, runState_.valueCount, turningPoints,
+                                      runState_.curveNumber - 1, std::move(compliance)));
+    showDrawnCurves();
+}
+
+void Form1::showDrawnCurves() {
+    graph1_->showDrawnCurves(drawnCurves_);
+    form4_->showDrawnCurves(drawnCurves_);
 }
 
 void Form1::endProgram() {
@@ -218,6 +258,8 @@ void Form1::clearGraph() {
     form4_->setComments(QString());
     controls_.text9->clear();
     runState_.curveNumber = 1;
+    drawnCurves_.clear();
+    showDrawnCurves();
     graph1_->hide();
     form4_->hide();
     show();
@@ -232,6 +274,27 @@ void Form1::graphWindowClosed() {
 }
 
 // ---- Menus ----
+
+void Form1::addPartFromTouchstone() {
+    // The list is named before the part is chosen: a wrong list is said first.
+    const std::string listPath = controls_.text7->text().toStdString();
+    if (const std::string problem = listFileProblem(listPath); !problem.empty()) {
+        showMessageBox(this, QString::fromStdString(problem));
+        return;
+    }
+    FileDialogRequest request;
+    request.kind = FileDialogKind::Open;
+    request.proposedPath = touchstonePath_;
+    request.nameFilters = {QStringLiteral("Touchstone files (*.s1p *.s2p *.S1P *.S2P)"),
+                           QStringLiteral("All files (*)")};
+    const std::optional<QString> chosen = askFileName(this, request);
+    if (!chosen) {
+        return;
+    }
+    touchstonePath_ = *chosen;
+    const AddedPart added = addTouchstonePart(chosen->toStdString(), listPath);
+    showMessageBox(this, QString::fromStdString(addedPartMessage(added, listPath)));
+}
 
 void Form1::chooseGraphBackground(QColor colour) {
     if (runState_.curveNumber > 1) {
@@ -263,6 +326,12 @@ void Form1::showAbout() {
 
 void Form1::showHelp() {
     openHelp(this, helpFilePath());
+}
+
+void Form1::targetFromRail() {
+    if (const std::optional<std::string> target = RailTargetDialog::ask(this)) {
+        controls_.text10->setText(QString::fromStdString(*target));
+    }
 }
 
 } // namespace bypass

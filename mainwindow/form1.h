@@ -6,6 +6,7 @@
 #pragma once
 
 #include "canvas_graph_output.h"
+#include "drawn_curve.h"
 #include "file_dialog.h"
 #include "form1_layout.h"
 #include "graph_canvases.h"
@@ -45,6 +46,9 @@ class Form1 : public QMainWindow {
     GraphDataWindow& graphDataWindow() { return *form4_; }
     GraphCanvases& graphCanvases() { return canvases_; }
     RunState& runState() { return runState_; }
+    // The curves drawn since start-up or the last Clear graph, one for each
+    // completed run, in drawing order.
+    const std::vector<DrawnCurve>& drawnCurves() const { return drawnCurves_; }
     // Created on the first " About "; null before.
     About* aboutBox() { return about_.get(); }
 
@@ -75,18 +79,25 @@ class Form1 : public QMainWindow {
     void graphWindowClosed();
 
     // Menus.
+    void addPartFromTouchstone();
     void chooseGraphBackground(QColor colour);
     void showTickedBackground();
     void showAbout();
     void showHelp();
+    // "Target from rail...": Text10 from a rail's voltage, ripple and load step.
+    void targetFromRail();
+    // The graph windows follow the drawn curves.
+    void showDrawnCurves();
 
     RunState runState_;
+    std::vector<DrawnCurve> drawnCurves_;
     GraphCanvases canvases_;
     CanvasGraphOutput graphOutput_{canvases_};
     std::unique_ptr<GraphDataWindow> form4_;
     std::unique_ptr<GraphWindow> graph1_;
     std::unique_ptr<About> about_;
     FileDialog cmDialog1_;
+    QString touchstonePath_; // Add Part proposes the last Touchstone file chosen
     QColor graphBackground_ = whiteGraphBackground;
     WorkerPool* workerPool_ = nullptr;
 
