@@ -24,15 +24,6 @@ DrawnCurve drawnCurve(const RunInputs& inputs, const CapacitorBank& bank, double
     return curve;
 }
 
-ComplianceResult sweptCompliance(const CapacitorBank& bank, double valueCount,
-                                 const SweepRange& range, double targetOhms, WorkerPool* pool) {
-    TargetComplianceOutlet compliance(targetOhms, range);
-    SweepOptions options;
-    options.pool = pool;
-    sweepImpedance(bank, valueCount, range, compliance, options);
-    return compliance.result();
-}
-
 std::string reportFileLeaf(const DrawnCurve& curve) {
     const std::string& name = curve.inputs.reportFileName;
     // Names typed on Windows may use either separator.

@@ -36,13 +36,6 @@ DrawnCurve drawnCurve(const RunInputs& inputs, const CapacitorBank& bank, double
                       std::vector<TurningPoint> turningPoints, int curveNumber,
                       std::optional<ComplianceResult> compliance = std::nullopt);
 
-// How a swept bank stands against a target impedance: the same sweep again
-// (same points, same bits) with the compliance outlet, on the pool when one
-// is given. The bank must be one the sweep takes.
-ComplianceResult sweptCompliance(const CapacitorBank& bank, double valueCount,
-                                 const SweepRange& range, double targetOhms,
-                                 WorkerPool* pool = nullptr);
-
 // The report file's name without its folders: "run1.txt" for "/home/a/run1.txt".
 std::string reportFileLeaf(const DrawnCurve& curve);
 

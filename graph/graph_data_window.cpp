@@ -164,4 +164,13 @@ void GraphDataWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
 }
 
+void GraphDataWindow::hideEvent(QHideEvent* event) {
+    // The analysis belongs with the graph: it goes when the graph does (Run
+    // Another, Clear graph).
+    if (analysis_) {
+        analysis_->close();
+    }
+    QWidget::hideEvent(event);
+}
+
 } // namespace bypass

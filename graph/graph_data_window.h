@@ -56,6 +56,7 @@ class GraphDataWindow : public QWidget {
   protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
   private:
     // The window, the label and the box take the canvas's background colour.

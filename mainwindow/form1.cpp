@@ -1,6 +1,7 @@
 #include "form1.h"
 
 #include "about.h"
+#include "compliance_graph_output.h"
 #include "field_rules_wiring.h"
 #include "graph_data_window.h"
 #include "graph_window.h"
@@ -191,15 +192,24 @@ void Form1::startClicked() {
     options.workers = workerPool_;
     options.stopRequested = progress_->stopFlag();
     display_->clearTurningPoints();
-    const RunOutcome outcome = startRun(settings, runState_, graphOutput_, *display_, options);
+    // A run has a target when it draws the target line: a list-file run with
+    // the line ticked. (In internal mode the target field is hidden and not
+    // read.) The curve is checked against it as it is drawn.
+    ComplianceGraphOutput graph(graphOutput_);
+    if (settings.mode == RunMode::ListFile && settings.targetLineTicked &&
+        settings.targetImpedanceOhms > 0) {
+        graph.checkAgainst(settings.targetImpedanceOhms, sweptRange(settings));
+    }
+    const RunOutcome outcome = startRun(settings, runState_, graph, *display_, options);
     progress_->end();
     if (outcome.isCompleted()) {
-        runCompleted(settings, display_->turningPoints());
+        runCompleted(settings, display_->turningPoints(), graph.compliance());
     }
 }
 
 void Form1::runCompleted(const RunSettings& settings,
-                         const std::vector<TurningPoint>& turningPoints) {
+                         const std::vector<TurningPoint>& turningPoints,
+                         std::optional<ComplianceResult> compliance) {
     RunInputs inputs;
     inputs.programVersion = QCoreApplication::applicationVersion().toStdString();
     inputs.mode = settings.mode;
@@ -211,17 +221,11 @@ void Form1::runCompleted(const RunSettings& settings,
     inputs.startExponent = settings.startExponent;
     inputs.endExponent = settings.endExponent;
     inputs.selectedStepFraction = settings.stepFraction;
-    const SweepRange range = sweptRange(settings);
-    inputs.sweepStepFraction = range.stepFraction;
+    inputs.sweepStepFraction = sweptRange(settings).stepFraction;
     // The comments as the graph data window got them, with a list file's own.
     inputs.comments = form4_->comments().toStdString();
-    // A run has a target when it drew the target line: a list-file run with
-    // the line ticked. In internal mode Text10 is hidden and not read.
-    std::optional<ComplianceResult> compliance;
-    if (settings.mode == RunMode::ListFile && settings.targetLineTicked) {
-        inputs.targetImpedanceOhms = settings.targetImpedanceOhms;
-        compliance = sweptCompliance(runState_.bank, runState_.valueCount, range,
-                                     settings.targetImpedanceOhms, workerPool_);
+    if (compliance) {
+        inputs.targetImpedanceOhms = compliance->targetOhms;
     }
     // The run has moved the curve number on past the curve it drew.
     drawnCurves_.push_back(drawnCurve(inputs, runState_.bank, runState_.valueCount, turningPoints,

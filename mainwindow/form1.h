@@ -18,6 +18,7 @@
 #include <QMainWindow>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QAction;
@@ -71,8 +72,10 @@ class Form1 : public QMainWindow {
 
     // Commands.
     void startClicked();
-    // A completed run's settings and the turning points it found.
-    void runCompleted(const RunSettings& settings, const std::vector<TurningPoint>& turningPoints);
+    // A completed run's settings, the turning points it found and, when it
+    // had a target, how its curve stands against it: recorded as a drawn curve.
+    void runCompleted(const RunSettings& settings, const std::vector<TurningPoint>& turningPoints,
+                      std::optional<ComplianceResult> compliance);
     void endProgram();
     void runAnother();
     void clearGraph();

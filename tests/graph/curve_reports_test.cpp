@@ -1,11 +1,8 @@
 #include "anti_resonance.h"
 #include "curve_reports.h"
 #include "drawn_curves.h"
-#include "worker_pool.h"
 
 #include <gtest/gtest.h>
-
-#include <complex>
 
 namespace bypass {
 namespace {
@@ -60,41 +57,6 @@ TEST(CurvesAnalysisText, GivesEachCurveItsLabelComplianceAndPeakAnalysis) {
                                               "\nRed (one.txt)\n" + oneAnalysis);
     EXPECT_EQ(oneAnalysis, "No anti-resonance: the impedance has no maximum in the swept range\n");
     EXPECT_EQ(curvesAnalysisText({}), "");
-}
-
-// A single capacitor against a target between its minimum and its |Z| at
-// the range's ends: it exceeds the target below and above its resonance,
-// and each band ends where the exact |Z| crosses the target.
-TEST(SweptCompliance, FindsTheBandsOfOneCapacitorOnAnyNumberOfWorkers) {
-    const DrawnCurve curve = graph_test::curveOf({graph_test::oneCapacitor}, 1, "run1.txt");
-    const double target = 0.05;
-    auto magnitude = [&](double hertz) {
-        return static_cast<double>(
-            std::abs(graph_test::seriesRlcImpedance(graph_test::oneCapacitor, hertz)));
-    };
-    ASSERT_GT(magnitude(1e6), target);
-    ASSERT_GT(magnitude(1e9), target);
-    const ComplianceResult alone =
-        sweptCompliance(curve.bank, curve.valueCount, curve.range, target);
-    WorkerPool pool(4);
-    const ComplianceResult pooled =
-        sweptCompliance(curve.bank, curve.valueCount, curve.range, target, &pool);
-
-    ASSERT_EQ(alone.bands.size(), 2u);
-    EXPECT_EQ(alone.bands[0].fromHz, 1e6);
-    EXPECT_EQ(alone.bands[0].worstFrequencyHz, 1e6);
-    EXPECT_GT(alone.bands[1].toHz, 0.9999e9); // the last point swept
-    EXPECT_GT(magnitude(alone.bands[0].toHz), target);
-    EXPECT_LT(magnitude(alone.bands[0].toHz * 1.0002), target);
-    EXPECT_LT(magnitude(alone.bands[1].fromHz / 1.0002), target);
-    EXPECT_GT(magnitude(alone.bands[1].fromHz), target);
-    ASSERT_EQ(pooled.bands.size(), alone.bands.size());
-    for (size_t i = 0; i < alone.bands.size(); ++i) {
-        EXPECT_EQ(pooled.bands[i].fromHz, alone.bands[i].fromHz);
-        EXPECT_EQ(pooled.bands[i].toHz, alone.bands[i].toHz);
-        EXPECT_EQ(pooled.bands[i].worstMagnitudeOhms, alone.bands[i].worstMagnitudeOhms);
-    }
-    EXPECT_EQ(pooled.pointsChecked, alone.pointsChecked);
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 #include <QClipboard>
 #include <QLabel>
 #include <QMenuBar>
+#include <QPointer>
 
 #include <cmath>
 #include <complex>
@@ -136,7 +137,12 @@ TEST_F(CurvesFromWindowTest, AnalysisShowsTheAnalysisOfTheSessionsCurves) {
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->text().toStdString(), curvesAnalysisText(form->drawnCurves()));
     EXPECT_TRUE(window->text().startsWith(QStringLiteral("Black (first.txt)\n")));
-    window->close();
+    EXPECT_TRUE(window->isVisible());
+    // It goes with the graph windows.
+    const QPointer<TextReportDialog> shown = window;
+    runAnother();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(shown.isNull());
 }
 
 TEST_F(CurvesFromWindowTest, TargetFromRailIsShownWithTheTargetFieldAndFillsIt) {
