@@ -1,6 +1,8 @@
 // bypasscalc-batch: one run from the command line, through the same run code
 // as the main window: its options become a run's settings, and the run's
 // events are printed.
+#include "batch_fit.h"
+#include "batch_results.h"
 #include "build_info.h"
 #include "canvas_graph_output.h"
 #include "graph_canvases.h"
@@ -29,7 +31,12 @@ const char* const usage =
     "usage: bypasscalc-batch --output REPORT\n"
     "                        [--values N --caps M --resistance R | --list FILE]\n"
     "                        [--start 5|6|7|8] [--end 7|8|9|10] [--step 0.01|0.001]\n"
-    "                        [--comments TEXT] [--target OHMS] [--graph PNG] [--legend PNG]\n";
+    "                        [--comments TEXT] [--graph PNG] [--legend PNG]\n"
+    "                        [--target OHMS | --target-from V,PERCENT,AMPS]\n"
+    "                        [--require-target] [--touchstone FILE.s1p] [--csv FILE.csv]\n"
+    "                        [--points-per-decade N] [--analysis FILE] [--json FILE]\n"
+    "       bypasscalc-batch --fit FILE.s2p [FILE...] [--count M] [--append LIST]\n"
+    "                        [--fit-band F1,F2] [--series-through]\n";
 
 const char* const help =
     "Computes the impedance of a bank of bypass capacitors in parallel from 10^start\n"
@@ -45,26 +52,64 @@ const char* const help =
     "  --end E             end frequency 10^E Hz: 7, 8, 9 (default) or 10\n"
     "  --step P            frequency step in percent: 0.01 (default) or 0.001\n"
     "  --comments TEXT     comments for the report\n"
-    "  --target OHMS       with --list: draw the target impedance line\n"
     "  --graph PNG         save the graph as a PNG picture after the run\n"
     "  --legend PNG        save the legend (output files) as a PNG picture\n"
+    "\n"
+    "Target impedance (the report does not change):\n"
+    "  --target OHMS       check the bank against a target impedance (above 0, at most\n"
+    "                      1e6 ohm): after the run, print each band where |Z| exceeds\n"
+    "                      it with its worst point, or that it meets it; with --list\n"
+    "                      the target line is drawn too\n"
+    "  --target-from V,PERCENT,AMPS\n"
+    "                      the target from the rail, Z = V x ripple / step current, as\n"
+    "                      \"Target from rail...\" gives it (1.8,3,5: 0.0108 ohm)\n"
+    "  --require-target    exit with status 3 when the bank exceeds the target anywhere\n"
+    "\n"
+    "Results for other programs, written after a completed run:\n"
+    "  --touchstone FILE   the bank's impedance as Touchstone 1.1, one-port Z in ohms\n"
+    "                      (# HZ Z RI R 1), at log-spaced frequencies and at every\n"
+    "                      turning point's own frequency\n"
+    "  --csv FILE          the same points as CSV: frequency_Hz, Z_real_ohm,\n"
+    "                      Z_imag_ohm, Z_magnitude_ohm, phase_deg\n"
+    "  --points-per-decade N  points per decade of both: 1 to 10000 (default 200)\n"
+    "  --analysis FILE     what makes each anti-resonance peak and what would lower it\n"
+    "  --json FILE         the run as one JSON document: inputs, bank, turning points,\n"
+    "                      compliance with the target, analysis\n"
+    "\n"
+    "List lines from makers' data (no run; nothing else goes with them):\n"
+    "  --fit FILE...       fit each Touchstone file (.s1p or .s2p) to one series\n"
+    "                      R-L-C and print its list line \"M, C, L, R, name\"; the fit\n"
+    "                      (C, ESL, ESR, self-resonance, largest deviation) goes to\n"
+    "                      standard error, with a \"warning:\" line above 3 dB\n"
+    "  --count M           capacitors of the part in the bank, 0 to 1000000 (default 1)\n"
+    "  --append LIST       add the lines to the existing list file LIST, after its\n"
+    "                      last entry, instead of printing them only\n"
+    "  --fit-band F1,F2    fit only the points from F1 to F2 Hz\n"
+    "  --series-through    two-port data measured with the part in the through line\n"
+    "                      (default: shunt-through, the part across the line)\n"
+    "\n"
     "  --help              show this text\n"
     "  --version           show the version\n"
     "\n"
-    "Numbers are read as in the main window: the leading number of the text, with\n"
-    "'.' as the decimal point.\n"
+    "Numbers of a run's bank are read as in the main window: the leading number of\n"
+    "the text, with '.' as the decimal point. The values of --target, --target-from,\n"
+    "--points-per-decade, --count and --fit-band must be numbers as a whole.\n"
     "\n"
-    "Only a completed run writes: the report and the pictures go to temporary files\n"
-    "that replace their targets when the run has completed, so a refused, failed or\n"
-    "interrupted run leaves every file as it was. Refused before anything is written:\n"
-    "an output name that is empty or blank, holds a control character, or names a\n"
-    "folder, device, FIFO, socket or a link to one; two of --output, --graph, --legend\n"
-    "and --list that name the same file (also through links); a --list that is not a\n"
-    "regular file. A symbolic link to a regular file stays a link; the file it points\n"
-    "to is replaced.\n"
+    "Only a completed run writes: the report, the pictures and the results go to\n"
+    "temporary files that replace their targets when the run has completed, so a\n"
+    "refused, failed or interrupted run leaves every file as it was. Refused before\n"
+    "anything is written: an output name that is empty or blank, holds a control\n"
+    "character, or names a folder, device, FIFO, socket or a link to one; two of\n"
+    "--output, --graph, --legend, --touchstone, --csv, --analysis, --json and --list\n"
+    "that name the same file (also through links); a --list that is not a regular\n"
+    "file. A symbolic link to a regular file stays a link; the file it points to is\n"
+    "replaced. --append replaces the list file the same way, only once every file\n"
+    "has been fitted.\n"
     "\n"
-    "Exit status: 0 when the run completed, 1 when it was refused or a file could not\n"
-    "be written (the reason goes to standard error), 2 for a usage error.\n";
+    "Exit status: 0 when the run (or the fit) completed, 1 when it was refused or a\n"
+    "file could not be read or written (the reason goes to standard error), 2 for a\n"
+    "usage error (a bad option value among them), 3 when --require-target is given\n"
+    "and the bank exceeds the target.\n";
 
 int usageError(const std::string& problem) {
     std::cerr << "bypasscalc-batch: " << problem << "\n" << usage;
@@ -77,46 +122,6 @@ void quietQtMessages(QtMsgType type, const QMessageLogContext&, const QString& t
     if (type == QtCriticalMsg || type == QtFatalMsg) {
         std::cerr << text.toStdString() << "\n";
     }
-}
-
-// The options that name files, in the order they are compared.
-struct NamedFile {
-    const char* option;
-    bool isOutput;
-};
-const NamedFile namedFiles[] = {
-    {"--output", true}, {"--graph", true}, {"--legend", true}, {"--list", false}};
-
-// Refuses, before anything is written, a picture name that cannot be written
-// and any two files that are one (through hard or symbolic links): a picture
-// written over the list or the report would destroy it.
-std::string checkFileNames(const std::map<std::string, std::string>& options) {
-    for (const char* picture : {"--graph", "--legend"}) {
-        auto found = options.find(picture);
-        if (found != options.end()) {
-            std::string refused = bypass::checkOutputTarget(found->second, "picture");
-            if (!refused.empty()) {
-                return refused;
-            }
-        }
-    }
-    for (size_t i = 0; i < std::size(namedFiles); ++i) {
-        for (size_t k = i + 1; k < std::size(namedFiles); ++k) {
-            auto first = options.find(namedFiles[i].option);
-            auto second = options.find(namedFiles[k].option);
-            if (first == options.end() || second == options.end() ||
-                bypass::isBlankName(first->second) || bypass::isBlankName(second->second)) {
-                continue;
-            }
-            if (bypass::sameFile(first->second, second->second)) {
-                return std::string(namedFiles[i].option) + " \"" +
-                       bypass::printableName(first->second) + "\" and " + namedFiles[k].option +
-                       " \"" + bypass::printableName(second->second) +
-                       "\" name the same file; each file needs a name of its own";
-            }
-        }
-    }
-    return {};
 }
 
 // Writes the picture as PNG through a temporary file that replaces the target
@@ -151,10 +156,6 @@ bypass::RunSettings batchSettings(std::map<std::string, std::string>& options,
     if (options.count("--list") != 0) {
         settings.mode = bypass::RunMode::ListFile;
         settings.inputFileName = options["--list"];
-        if (options.count("--target") != 0) {
-            settings.targetLineTicked = true;
-            settings.targetImpedanceOhms = bypass::readFieldNumber(options["--target"]);
-        }
         return settings;
     }
     settings.mode = bypass::RunMode::InternalBank;
@@ -175,11 +176,13 @@ bypass::RunSettings batchSettings(std::map<std::string, std::string>& options,
 class PrintedRunEvents : public bypass::RunEvents {
   public:
     std::vector<bypass::TurningPoint> turningPoints;
+    std::optional<std::string> runComments; // a list run's, its file's comment lines added
 
     void turningPoint(const bypass::TurningPoint& point) override {
         turningPoints.push_back(point);
         std::cout << bypass::resultSentence(bypass::resultLineFor(point)) << std::endl;
     }
+    void commentsReplaced(const std::string& comments) override { runComments = comments; }
     void message(const std::string& text) override { std::cerr << text << "\n"; }
     void ended(const bypass::RunOutcome& outcome) override {
         if (!outcome.message().empty()) {
@@ -192,9 +195,14 @@ class PrintedRunEvents : public bypass::RunEvents {
 
 int main(int argc, char** argv) {
     std::map<std::string, std::string> options;
-    static const char* const known[] = {"--output",   "--values", "--caps",  "--resistance",
-                                        "--list",     "--start",  "--end",   "--step",
-                                        "--comments", "--target", "--graph", "--legend"};
+    std::vector<std::string> fitFiles;
+    static const char* const known[] = {
+        "--output",      "--values",   "--caps",       "--resistance", "--list",
+        "--start",       "--end",      "--step",       "--comments",   "--target",
+        "--graph",       "--legend",   "--touchstone", "--csv",        "--points-per-decade",
+        "--target-from", "--analysis", "--json",       "--count",      "--append",
+        "--fit-band"};
+    static const char* const flags[] = {"--require-target", "--series-through", "--fit"};
     for (int i = 1; i < argc; ++i) {
         std::string name = argv[i];
         if (name == "--help" || name == "-h") {
@@ -209,6 +217,21 @@ int main(int argc, char** argv) {
         for (const char* option : known) {
             isKnown = isKnown || name == option;
         }
+        bool isFlag = false;
+        for (const char* flag : flags) {
+            isFlag = isFlag || name == flag;
+        }
+        if (isFlag) {
+            if (options.count(name) != 0) {
+                return usageError(name + " given twice");
+            }
+            options[name] = "";
+            // --fit takes every file up to the next option.
+            while (name == "--fit" && i + 1 < argc && std::strncmp(argv[i + 1], "--", 2) != 0) {
+                fitFiles.push_back(argv[++i]);
+            }
+            continue;
+        }
         if (!isKnown) {
             return usageError("unknown option " + name);
         }
@@ -220,6 +243,16 @@ int main(int argc, char** argv) {
         }
         options[name] = argv[++i];
     }
+    if (bypass::asksForFit(options, fitFiles)) {
+        const bypass::FitRequestParse fit = bypass::parseFitRequest(fitFiles, options);
+        if (!fit.usageError.empty()) {
+            return usageError(fit.usageError);
+        }
+        const bypass::FitOutcome outcome = bypass::runFit(fit.request);
+        std::cout << outcome.out << std::flush;
+        std::cerr << outcome.err;
+        return outcome.exitStatus;
+    }
     auto has = [&](const char* name) { return options.count(name) != 0; };
     if (!has("--output")) {
         return usageError("--output is required");
@@ -227,9 +260,6 @@ int main(int argc, char** argv) {
     const bool listRun = has("--list");
     if (listRun && (has("--values") || has("--caps") || has("--resistance"))) {
         return usageError("--list cannot be combined with --values, --caps or --resistance");
-    }
-    if (!listRun && has("--target")) {
-        return usageError("--target goes with --list");
     }
 
     bypass::SweepRange frequencies;
@@ -259,7 +289,12 @@ int main(int argc, char** argv) {
         frequencies.stepFraction = found->second;
     }
 
-    if (std::string refused = checkFileNames(options); !refused.empty()) {
+    const bypass::ResultRequestParse results = bypass::parseResultRequest(options);
+    if (!results.usageError.empty()) {
+        return usageError(results.usageError);
+    }
+
+    if (std::string refused = bypass::checkBatchFileNames(options); !refused.empty()) {
         std::cerr << refused << "\n";
         return 1;
     }
@@ -280,8 +315,9 @@ int main(int argc, char** argv) {
     runOptions.workers = &workers;
     // Only a completed run's graph is saved, so a failed run's need not be put back.
     runOptions.keepGraphOfFailedRuns = false;
-    const bypass::RunOutcome outcome =
-        bypass::startRun(batchSettings(options, frequencies), state, graph, events, runOptions);
+    bypass::RunSettings settings = batchSettings(options, frequencies);
+    bypass::applyTarget(results.request, settings);
+    const bypass::RunOutcome outcome = bypass::startRun(settings, state, graph, events, runOptions);
     if (!outcome.isCompleted()) {
         return 1; // no pictures
     }
@@ -300,5 +336,35 @@ int main(int argc, char** argv) {
             picturesSaved = false;
         }
     }
-    return picturesSaved ? 0 : 1;
+
+    const bypass::SweepRange swept = bypass::sweptRange(settings);
+    const bypass::RunCompliance compliance =
+        bypass::runCompliance(results.request, state.bank, state.valueCount, swept, &workers);
+    if (compliance.result) {
+        std::cout << bypass::complianceText(*compliance.result) << std::flush;
+    }
+    bool resultsWritten = compliance.error.empty();
+    if (!resultsWritten) {
+        std::cerr << compliance.error << "\n";
+    }
+    bypass::CompletedRun run;
+    run.inputs =
+        bypass::batchRunInputs(settings, swept, events.runComments.value_or(settings.comments),
+                               results.request.targetOhms);
+    run.bank = &state.bank;
+    run.valueCount = state.valueCount;
+    run.range = swept;
+    run.turns = events.turningPoints;
+    run.compliance = compliance.result;
+    for (const std::string& error :
+         bypass::writeResultFiles(results.request, run, bypass::exportDateText())) {
+        std::cerr << error << "\n";
+        resultsWritten = false;
+    }
+    if (!picturesSaved || !resultsWritten) {
+        return 1;
+    }
+    return bypass::targetRequirementFailed(results.request, compliance.result)
+               ? bypass::exitTargetExceeded
+               : 0;
 }

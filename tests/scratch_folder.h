@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace bypass {
 
@@ -35,6 +36,22 @@ inline std::string readFile(const std::string& file) {
     std::ostringstream contents;
     contents << in.rdbuf();
     return contents.str();
+}
+
+// A report's lines, split at its CR LF line ends.
+inline std::vector<std::string> reportLines(const std::string& text) {
+    std::vector<std::string> result;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find("\r\n", start);
+        if (end == std::string::npos) {
+            result.push_back(text.substr(start));
+            break;
+        }
+        result.push_back(text.substr(start, end - start));
+        start = end + 2;
+    }
+    return result;
 }
 
 } // namespace bypass

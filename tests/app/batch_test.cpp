@@ -109,8 +109,7 @@ TEST_F(BatchProgram, RefusedRunExitsOneAndLeavesNoFile) {
 TEST_F(BatchProgram, UsageErrorsExitTwo) {
     for (const char* arguments :
          {"", "--values 3", "--output x --bogus 1", "--output x --start 9", "--output x --end 6",
-          "--output x --step 1", "--output x --list a --values 3", "--output x --target 1",
-          "--output"}) {
+          "--output x --step 1", "--output x --list a --values 3", "--output"}) {
         BatchResult batch = run(arguments);
         EXPECT_EQ(batch.exitCode, 2) << arguments;
         EXPECT_NE(batch.err.find("usage:"), std::string::npos) << arguments;

@@ -104,20 +104,7 @@ class RunFixture : public testing::Test {
 
     static std::string read(const std::string& file) { return readFile(file); }
 
-    static std::vector<std::string> lines(const std::string& text) {
-        std::vector<std::string> result;
-        size_t start = 0;
-        while (start < text.size()) {
-            size_t end = text.find("\r\n", start);
-            if (end == std::string::npos) {
-                result.push_back(text.substr(start));
-                break;
-            }
-            result.push_back(text.substr(start, end - start));
-            start = end + 2;
-        }
-        return result;
-    }
+    static std::vector<std::string> lines(const std::string& text) { return reportLines(text); }
 
     // The files in the scratch folder, temporary ones included.
     std::vector<std::string> filesInFolder() const {

@@ -13,21 +13,6 @@
 namespace bypass {
 namespace {
 
-std::vector<std::string> reportLines(const std::string& text) {
-    std::vector<std::string> result;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find("\r\n", start);
-        if (end == std::string::npos) {
-            result.push_back(text.substr(start));
-            break;
-        }
-        result.push_back(text.substr(start, end - start));
-        start = end + 2;
-    }
-    return result;
-}
-
 class RunTest : public testing::Test {
   protected:
     void SetUp() override { folder = makeScratchFolder("bypass_engine_run"); }

@@ -1,0 +1,114 @@
+// What a batch run hands on besides its report and pictures: the impedance as
+// Touchstone and CSV, the bank against a target impedance, the anti-resonance
+// analysis and the run as JSON. The options are read and every output name is
+// checked before the run; the files are written only after it has completed.
+#pragma once
+
+#include "anti_resonance.h"
+#include "frequency_plan.h"
+#include "impedance_export.h"
+#include "rail_target.h"
+#include "run_json.h"
+#include "run_settings.h"
+#include "run_state.h"
+#include "sweep.h"
+#include "target_compliance.h"
+
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace bypass {
+
+class WorkerPool;
+
+// The batch program's options by name; an option without a value (a flag)
+// is present with an empty value.
+using BatchOptionMap = std::map<std::string, std::string>;
+
+struct ResultRequest {
+    // Empty when not asked for.
+    std::string touchstoneFile;
+    std::string csvFile;
+    std::string analysisFile;
+    std::string jsonFile;
+    int pointsPerDecade = defaultPointsPerDecade;
+
+    // The target the bank is checked against: --target, or --target-from as
+    // the rail dialog turns it into the target field's number.
+    std::optional<double> targetOhms;
+    std::optional<RailTarget> railTarget; // when given by --target-from
+    bool requireTarget = false;
+
+    bool wantsImpedance() const { return !touchstoneFile.empty() || !csvFile.empty(); }
+    bool wantsAnalysis() const { return !analysisFile.empty() || !jsonFile.empty(); }
+};
+
+struct ResultRequestParse {
+    ResultRequest request;
+    std::string usageError; // empty when the options can be used
+};
+
+// Reads --touchstone, --csv, --points-per-decade, --target, --target-from,
+// --require-target, --analysis and --json. Refuses values that are not
+// usable (with a message saying what is wrong) and options that do not go
+// together.
+ResultRequestParse parseResultRequest(const BatchOptionMap& options);
+
+// The target into the run's settings: a list-file run draws its line as the
+// main window's ticked target field does. The internal run never draws one,
+// and neither run's report mentions it.
+void applyTarget(const ResultRequest& request, RunSettings& settings);
+
+// Refuses, before anything is written, an output name that cannot be written
+// and any two of the run's files that are one (through hard or symbolic
+// links): an output written over the list, the report or another output
+// would destroy it. Returns an empty text or the reason. The report's own
+// name is the run's to check.
+std::string checkBatchFileNames(const BatchOptionMap& options);
+
+// The run's inputs as the JSON document and the Touchstone header give them.
+// comments are the run's (a list file's comment lines added).
+RunInputs batchRunInputs(const RunSettings& settings, const SweepRange& sweptRange,
+                         const std::string& comments, std::optional<double> targetOhms);
+
+struct RunCompliance {
+    std::optional<ComplianceResult> result; // when a target is set
+    std::string error;                      // empty on success
+};
+
+// The completed run's bank against the target over the range it swept, point
+// by point as the sweep evaluates them; nothing when no target is set.
+RunCompliance runCompliance(const ResultRequest& request, const CapacitorBank& bank,
+                            double valueCount, const SweepRange& sweptRange, WorkerPool* workers);
+
+// A completed run as the result files need it.
+struct CompletedRun {
+    RunInputs inputs;
+    const CapacitorBank* bank = nullptr;
+    double valueCount = 0;
+    SweepRange range; // as swept
+    std::vector<TurningPoint> turns;
+    std::optional<ComplianceResult> compliance;
+};
+
+// Writes every file of the request, each through a temporary file that
+// replaces its target only when complete. dateText is when they are written,
+// for the Touchstone header. Returns one message per file that could not be
+// written; a file whose contents cannot be made is not created.
+std::vector<std::string> writeResultFiles(const ResultRequest& request, const CompletedRun& run,
+                                          std::string_view dateText);
+
+// The local date and time as the Touchstone header gives it: 2026-12-22 10:30:00 +0000.
+std::string exportDateText();
+
+// Exit statuses beside 0 (completed), 1 (refused or not written) and 2 (usage).
+inline constexpr int exitTargetExceeded = 3;
+
+// 3 when the target was required and the bank exceeds it somewhere.
+bool targetRequirementFailed(const ResultRequest& request,
+                             const std::optional<ComplianceResult>& compliance);
+
+} // namespace bypass
