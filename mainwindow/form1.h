@@ -80,6 +80,10 @@ class Form1 : public QMainWindow {
     void runAnother();
     void clearGraph();
     void graphWindowClosed();
+    // The graph windows follow the drawn curves.
+    void showDrawnCurves();
+    // "Target from rail...": Text10 from a rail's voltage, ripple and load step.
+    void targetFromRail();
 
     // Menus.
     void addPartFromTouchstone();
@@ -87,10 +91,6 @@ class Form1 : public QMainWindow {
     void showTickedBackground();
     void showAbout();
     void showHelp();
-    // "Target from rail...": Text10 from a rail's voltage, ripple and load step.
-    void targetFromRail();
-    // The graph windows follow the drawn curves.
-    void showDrawnCurves();
 
     RunState runState_;
     std::vector<DrawnCurve> drawnCurves_;
