@@ -40,8 +40,8 @@ std::vector<std::string> curveExportHeader(const DrawnCurve& curve, std::string_
                                            int pointsPerDecade);
 
 // The Touchstone 1.1 one-port text of the points, "# HZ Z RI R 1", with the
-// header as "!" lines. Fails with "Touchstone export is not available" until
-// the program has its Touchstone writer.
+// header as "!" lines, from the program's Touchstone writer (its refusal, for
+// points it cannot write, as the error).
 CurveExportBytes touchstoneImpedanceText(const std::vector<ImpedancePoint>& points,
                                          const std::vector<std::string>& header);
 

@@ -1,12 +1,15 @@
 #include "graph_data_window.h"
 
 #include "canvas_view.h"
+#include "curve_reports.h"
+#include "text_report_dialog.h"
 #include "window_twips.h"
 
 #include <QCloseEvent>
 #include <QLabel>
 #include <QPalette>
 #include <QPlainTextEdit>
+#include <QPushButton>
 
 namespace bypass {
 
@@ -15,6 +18,12 @@ namespace {
 constexpr int commentsLeftTwips = 120;
 constexpr int commentsWidthTwips = 6495;
 constexpr int commentsRightTwips = commentsLeftTwips + commentsWidthTwips;
+
+const std::vector<DrawnCurve> noCurves;
+
+QString analysisTitle() {
+    return QStringLiteral("Tessaro Bypass Cap Graph Data: Analysis");
+}
 
 void setColour(QWidget* widget, QPalette::ColorRole role, QColor colour) {
     QPalette colours = widget->palette();
@@ -25,7 +34,7 @@ void setColour(QWidget* widget, QPalette::ColorRole role, QColor colour) {
 } // namespace
 
 GraphDataWindow::GraphDataWindow(GraphCanvases& canvases, QWidget* parent)
-    : QWidget(parent, Qt::Window), canvases_(canvases) {
+    : QWidget(parent, Qt::Window), canvases_(canvases), curves_(&noCurves) {
     setObjectName(QStringLiteral("Form4"));
     setWindowTitle(QStringLiteral("Tessaro Bypass Cap Graph Data"));
     setFont(canvasFont(false));
@@ -58,7 +67,65 @@ GraphDataWindow::GraphDataWindow(GraphCanvases& canvases, QWidget* parent)
     text2_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     text2_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setColour(text2_, QPalette::Text, QColor(0, 0, 0));
+
+    // Shown only after a run with a target, just above the comments; it hides
+    // the legend rows of curves 10 and later while it is there.
+    text3_ = new QPlainTextEdit(this);
+    text3_->setObjectName(QStringLiteral("Text3"));
+    text3_->setGeometry(screenRect(commentsLeftTwips, 2640, commentsWidthTwips, 780));
+    text3_->setReadOnly(true);
+    text3_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    text3_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    text3_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setColour(text3_, QPalette::Text, QColor(0, 0, 0));
+    text3_->hide();
+
+    command1_ = new QPushButton(QStringLiteral("Analysis"), this);
+    command1_->setObjectName(QStringLiteral("Command1"));
+    command1_->setGeometry(screenRect(5280, 3440, 1335, 375));
+    connect(command1_, &QPushButton::clicked, this, &GraphDataWindow::showAnalysis);
+
     colourBackgrounds(canvases_.legend.background());
+    showDrawnCurves(noCurves);
+}
+
+void GraphDataWindow::showDrawnCurves(const std::vector<DrawnCurve>& curves) {
+    curves_ = &curves;
+    const QString compliance = QString::fromStdString(complianceSummary(curves)).trimmed();
+    text3_->setPlainText(compliance);
+    text3_->setToolTip(compliance);
+    text3_->setVisible(!compliance.isEmpty());
+    command1_->setEnabled(!curves.empty());
+    command1_->setToolTip(
+        curves.empty()
+            ? QStringLiteral("No run has completed since the graph was cleared")
+            : QStringLiteral("What makes each anti-resonance peak and what would lower it"));
+    // An open analysis follows the curves.
+    if (analysis_) {
+        if (curves.empty()) {
+            analysis_->close();
+        } else {
+            analysis_->setText(QString::fromStdString(curvesAnalysisText(curves)));
+        }
+    }
+}
+
+QString GraphDataWindow::complianceText() const {
+    return text3_->toPlainText();
+}
+
+void GraphDataWindow::showAnalysis() {
+    if (curves_->empty()) {
+        return;
+    }
+    const QString text = QString::fromStdString(curvesAnalysisText(*curves_));
+    if (analysis_) {
+        analysis_->setText(text);
+        analysis_->raise();
+        analysis_->activateWindow();
+        return;
+    }
+    analysis_ = TextReportDialog::showText(analysisTitle(), text, this);
 }
 
 QString GraphDataWindow::comments() const {
@@ -79,6 +146,7 @@ void GraphDataWindow::colourBackgrounds(QColor colour) {
     setColour(this, QPalette::Window, colour);
     setColour(label2_, QPalette::Window, colour);
     setColour(text2_, QPalette::Base, colour);
+    setColour(text3_, QPalette::Base, colour);
 }
 
 void GraphDataWindow::refresh() {
@@ -96,6 +164,15 @@ void GraphDataWindow::showEvent(QShowEvent* event) {
     // The canvas is drawn on while the window is hidden.
     refresh();
     QWidget::showEvent(event);
+}
+
+void GraphDataWindow::hideEvent(QHideEvent* event) {
+    // The analysis belongs with the graph: it goes when the graph does (Run
+    // Another, Clear graph).
+    if (analysis_) {
+        analysis_->close();
+    }
+    QWidget::hideEvent(event);
 }
 
 } // namespace bypass

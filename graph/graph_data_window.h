@@ -1,15 +1,22 @@
 // The graph data window Form4: the legend canvas, with the comments box of
-// the graph shown in front of its lower part.
+// the graph shown in front of its lower part, how the curves stand against
+// their targets above it, and the Analysis button.
 #pragma once
 
+#include "drawn_curve.h"
 #include "graph_canvases.h"
+#include "text_report_dialog.h"
 
 #include <QColor>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
+#include <vector>
+
 class QLabel;
 class QPlainTextEdit;
+class QPushButton;
 
 namespace bypass {
 
@@ -23,6 +30,17 @@ class GraphDataWindow : public QWidget {
     // The comments box Text2.
     QString comments() const;
     void setComments(const QString& text);
+
+    // The curves drawn this session, in drawing order, for the compliance
+    // box and the analysis; the main window owns them and calls this again
+    // whenever they change. They must outlive the window.
+    void showDrawnCurves(const std::vector<DrawnCurve>& curves);
+
+    // The compliance box's text; empty (and the box hidden) while no curve
+    // had a target.
+    QString complianceText() const;
+    // The analysis window, once Analysis has opened it and until it is closed.
+    TextReportDialog* analysisWindow() const { return analysis_; }
 
     // Sets the legend canvas's background, which erases its drawing, and that
     // of the window, the "Comments" label and the comments box, and repaints.
@@ -38,15 +56,21 @@ class GraphDataWindow : public QWidget {
   protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
   private:
     // The window, the label and the box take the canvas's background colour.
     void colourBackgrounds(QColor colour);
+    void showAnalysis(); // Command1
 
     GraphCanvases& canvases_;
+    const std::vector<DrawnCurve>* curves_;
     CanvasView* view_;
     QLabel* label2_;
     QPlainTextEdit* text2_;
+    QPlainTextEdit* text3_; // compliance
+    QPushButton* command1_; // Analysis
+    QPointer<TextReportDialog> analysis_;
 };
 
 } // namespace bypass

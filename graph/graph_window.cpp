@@ -1,11 +1,21 @@
 #include "graph_window.h"
 
 #include "canvas_view.h"
+#include "curve_saving.h"
+#include "file_dialog.h"
 #include "graph_data_window.h"
+#include "graph_readout.h"
+#include "graph_readout_filter.h"
 #include "grid.h"
+#include "message_box.h"
 #include "window_twips.h"
 
 #include <QCloseEvent>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QFontMetrics>
+#include <QLabel>
 #include <QPalette>
 #include <QPushButton>
 
@@ -16,10 +26,26 @@ namespace {
 constexpr int buttonTopTwips = 7080;
 constexpr int buttonHeightTwips = 375;
 
+const std::vector<DrawnCurve> noCurves;
+
+QString readoutHint() {
+    return QStringLiteral("Point at the plot to read each curve's |Z|; click to copy the line.");
+}
+
+// The name Save Curve proposes first: the report's, as a CSV file beside it.
+QString proposedCurveName(const DrawnCurve& curve) {
+    const QFileInfo report(QString::fromStdString(curve.inputs.reportFileName));
+    if (report.completeBaseName().isEmpty()) {
+        return {};
+    }
+    return QDir(report.path()).filePath(report.completeBaseName() + QStringLiteral(".csv"));
+}
+
 } // namespace
 
 GraphWindow::GraphWindow(GraphCanvases& canvases, GraphDataWindow& dataWindow, QWidget* parent)
-    : QWidget(parent, Qt::Window), canvases_(canvases), printing_(canvases, dataWindow) {
+    : QWidget(parent, Qt::Window), canvases_(canvases), printing_(canvases, dataWindow),
+      curves_(&noCurves) {
     setObjectName(QStringLiteral("graph1"));
     setWindowTitle(
         QStringLiteral("Tessaro Bypass Capacitor Impedance Calculator Graphical Output"));
@@ -43,10 +69,91 @@ GraphWindow::GraphWindow(GraphCanvases& canvases, GraphDataWindow& dataWindow, Q
             this, &GraphWindow::runAnotherClicked);
     connect(addButton("Command1", QStringLiteral("Clear graph"), 3960, 1335), &QPushButton::clicked,
             this, &GraphWindow::clearGraphClicked);
+    saveCurveButton_ = addButton("Command6", QStringLiteral("Save Curve..."), 5340, 1215);
+    connect(saveCurveButton_, &QPushButton::clicked, this, &GraphWindow::saveCurve);
     connect(addButton("Command4", QStringLiteral("Print Graph"), 6600, 1335), &QPushButton::clicked,
             this, &GraphWindow::printGraph);
     connect(addButton("Command3", QStringLiteral("End"), 8160, 855), &QPushButton::clicked, this,
             &GraphWindow::endClicked);
+
+    // Below the frequency caption and above the buttons; not part of the
+    // canvas, so never printed. No background of its own: the canvas shows.
+    readout_ = new QLabel(this);
+    readout_->setObjectName(QStringLiteral("readoutLine"));
+    readout_->setGeometry(screenRect(240, 6830, 9030, 240));
+    QFont readoutFont = font();
+    readoutFont.setBold(false);
+    readout_->setFont(readoutFont);
+    readout_->setTextInteractionFlags(Qt::NoTextInteraction);
+    showReadout(QString());
+
+    new GraphReadoutFilter(
+        *view_, twipsScaledToWidget(*view_, graphCanvasWidthTwips, graphCanvasHeightTwips),
+        [this](QPointF twips) {
+            return QString::fromStdString(
+                bypass::readoutLineAtTwips(canvases_.frame, *curves_, twips.x(), twips.y()));
+        },
+        [this](const QString& line) { showReadout(line); },
+        [this](const QString& line) {
+            readout_->setText(QStringLiteral("Copied: ") +
+                              readout_->fontMetrics().elidedText(line, Qt::ElideRight,
+                                                                 readout_->width() * 9 / 10));
+        });
+    showDrawnCurves(noCurves);
+}
+
+void GraphWindow::showDrawnCurves(const std::vector<DrawnCurve>& curves) {
+    curves_ = &curves;
+    const bool any = !curves.empty();
+    saveCurveButton_->setEnabled(any);
+    saveCurveButton_->setToolTip(
+        any ? QStringLiteral("Saves the impedance of the last run's curve, %1, as CSV or "
+                             "Touchstone")
+                  .arg(QString::fromStdString(curveLabel(curves.back())))
+            : QStringLiteral("No run has completed since the graph was cleared: there is no "
+                             "curve to save"));
+    showReadout(QString());
+}
+
+QString GraphWindow::readoutLine() const {
+    return readoutLine_;
+}
+
+void GraphWindow::showReadout(const QString& line) {
+    readoutLine_ = line;
+    const QString shown = line.isEmpty() ? readoutHint() : line;
+    // A line for many curves runs past the window: cut, and whole in the tooltip.
+    const QString fitted =
+        readout_->fontMetrics().elidedText(shown, Qt::ElideRight, readout_->width());
+    readout_->setText(fitted);
+    readout_->setToolTip(fitted == shown ? QString() : shown);
+}
+
+void GraphWindow::saveCurve() {
+    if (curves_->empty()) {
+        showMessageBox(this, QStringLiteral("There is no curve to save: no run has completed "
+                                            "since the graph was cleared."));
+        return;
+    }
+    const DrawnCurve& curve = curves_->back();
+    FileDialogRequest request;
+    request.kind = FileDialogKind::Save;
+    request.proposedPath = saveDialogPath_.isEmpty() ? proposedCurveName(curve) : saveDialogPath_;
+    request.nameFilters = {QStringLiteral("CSV files (*.csv)"),
+                           QStringLiteral("Touchstone one-port files (*.s1p)")};
+    // Unlike the report, an export may be anything the user keeps; ask first.
+    request.confirmOverwrite = true;
+    const std::optional<QString> chosen = askFileName(this, request);
+    if (!chosen) {
+        return;
+    }
+    saveDialogPath_ = *chosen;
+    const QString written =
+        QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const std::string error = saveCurveFile(curve, chosen->toStdString(), written.toStdString());
+    if (!error.empty()) {
+        showMessageBox(this, QString::fromStdString(error));
+    }
 }
 
 QPushButton* GraphWindow::addButton(const char* name, const QString& caption, int leftTwips,

@@ -1,8 +1,10 @@
 // The graph window graph1: the graph canvas with the buttons along its bottom
-// edge. Show Grid and Print Graph are carried out here; Run Another, Clear
-// graph, End and closing the window are the main window's to carry out.
+// edge and a readout line above them. Show Grid, Save Curve and Print Graph
+// are carried out here; Run Another, Clear graph, End and closing the window
+// are the main window's to carry out.
 #pragma once
 
+#include "drawn_curve.h"
 #include "graph_canvases.h"
 #include "graph_printing.h"
 
@@ -10,6 +12,9 @@
 #include <QImage>
 #include <QWidget>
 
+#include <vector>
+
+class QLabel;
 class QPushButton;
 
 namespace bypass {
@@ -27,6 +32,14 @@ class GraphWindow : public QWidget {
     void setGraphBackground(QColor colour);
     // Repaints the window with the graph canvas as it stands.
     void refresh();
+
+    // The curves drawn this session, in drawing order, for the readout and
+    // Save Curve (the last one); the main window owns them and calls this
+    // again whenever they change. They must outlive the window.
+    void showDrawnCurves(const std::vector<DrawnCurve>& curves);
+
+    // The readout's line for the point under the pointer, as shown.
+    QString readoutLine() const;
 
     // The logo printed on the page; the main window owns the picture.
     void setPrintLogo(const QImage& logo) { printing_.page().setLogo(logo); }
@@ -50,10 +63,17 @@ class GraphWindow : public QWidget {
     void colourBackground(QColor colour);
     void showGrid();   // Command5
     void printGraph(); // Command4
+    void saveCurve();  // Command6
+    void showReadout(const QString& line);
 
     GraphCanvases& canvases_;
     GraphPrinting printing_;
     CanvasView* view_;
+    const std::vector<DrawnCurve>* curves_;
+    QPushButton* saveCurveButton_ = nullptr;
+    QLabel* readout_ = nullptr;
+    QString readoutLine_;
+    QString saveDialogPath_; // Save Curve proposes the last name chosen
 };
 
 } // namespace bypass

@@ -63,7 +63,7 @@ void FieldRulesWiring::show(const RuleEffects& effects) {
         showLayout(*effects.layout);
     }
     if (effects.targetFieldShown) {
-        controls_.text10->setVisible(*effects.targetFieldShown);
+        setVisible({controls_.text10, controls_.command5}, *effects.targetFieldShown);
     }
 }
 
@@ -72,7 +72,7 @@ void FieldRulesWiring::showLayout(const ModeLayout& layout) {
     setVisible({c.label2, c.label6, c.text1}, layout.bankRowsShown);
     setVisible({c.label11, c.command3, c.text7}, layout.listFileRowShown);
     if (layout.targetFieldShown) {
-        c.text10->setVisible(*layout.targetFieldShown);
+        setVisible({c.text10, c.command5}, *layout.targetFieldShown);
     }
     c.check1->setVisible(layout.targetTickShown);
     setVisible({c.label3, c.text2, c.label7}, layout.bankRowsShown);

@@ -1,13 +1,16 @@
 #include "form1.h"
 
 #include "about.h"
+#include "compliance_graph_output.h"
 #include "field_rules_wiring.h"
 #include "graph_data_window.h"
 #include "graph_window.h"
 #include "help_command.h"
+#include "list_part.h"
 #include "logo.h"
 #include "message_box.h"
 #include "option_group_focus.h"
+#include "rail_target_dialog.h"
 #include "run.h"
 #include "run_display.h"
 #include "run_progress.h"
@@ -79,6 +82,7 @@ Form1::Form1(QWidget* parent) : QMainWindow(parent) {
     rules_ = new FieldRulesWiring(controls_, runState_, cmDialog1_, this);
     connect(controls_.command1, &QPushButton::clicked, this, &Form1::startClicked);
     connect(controls_.command2, &QPushButton::clicked, this, &Form1::endProgram);
+    connect(controls_.command5, &QPushButton::clicked, this, &Form1::targetFromRail);
 
     // The graph windows exist, hidden, from start-up until the program ends,
     // so their drawing and comments outlive every run.
@@ -89,6 +93,7 @@ Form1::Form1(QWidget* parent) : QMainWindow(parent) {
     graph1_->setPrintLogo(logoPicture());
     runState_.curveNumber = 1;
     connectGraphWindows();
+    showDrawnCurves();
     display_ = std::make_unique<RunDisplay>(*this, controls_, *graph1_, *form4_, *progress_);
 }
 
@@ -126,6 +131,12 @@ void Form1::createMenus() {
     // The regular weight of the window's face: its narrow blank leaves room on
     // the bar for every title after the three blank ones.
     bar->setFont(designFont(Typeface::MsSansSerif, 8.25, Weight::Regular));
+
+    QMenu* file = bar->addMenu(QStringLiteral("File"));
+    file->setObjectName(QStringLiteral("fileMenu"));
+    QAction* addPart = file->addAction(QStringLiteral("Add Part from Touchstone..."));
+    addPart->setObjectName(QStringLiteral("addPartFromTouchstone"));
+    connect(addPart, &QAction::triggered, this, &Form1::addPartFromTouchstone);
 
     // Three blank titles push the real ones to the right. They can be
     // clicked, and do nothing.
@@ -181,17 +192,50 @@ void Form1::startClicked() {
     options.workers = workerPool_;
     options.stopRequested = progress_->stopFlag();
     display_->clearTurningPoints();
-    const RunOutcome outcome = startRun(settings, runState_, graphOutput_, *display_, options);
+    // A run has a target when it draws the target line: a list-file run with
+    // the line ticked. (In internal mode the target field is hidden and not
+    // read.) The curve is checked against it as it is drawn.
+    ComplianceGraphOutput graph(graphOutput_);
+    if (settings.mode == RunMode::ListFile && settings.targetLineTicked &&
+        settings.targetImpedanceOhms > 0) {
+        graph.checkAgainst(settings.targetImpedanceOhms, sweptRange(settings));
+    }
+    const RunOutcome outcome = startRun(settings, runState_, graph, *display_, options);
     progress_->end();
     if (outcome.isCompleted()) {
-        runCompleted(settings, display_->turningPoints());
+        runCompleted(settings, display_->turningPoints(), graph.compliance());
     }
 }
 
 void Form1::runCompleted(const RunSettings& settings,
-                         const std::vector<TurningPoint>& turningPoints) {
-    (void)settings;
-    (void)turningPoints;
+                         const std::vector<TurningPoint>& turningPoints,
+                         std::optional<ComplianceResult> compliance) {
+    RunInputs inputs;
+    inputs.programVersion = QCoreApplication::applicationVersion().toStdString();
+    inputs.mode = settings.mode;
+    inputs.requestedValueCount = settings.requestedValueCount;
+    inputs.capsPerValue = settings.capsPerValue;
+    inputs.resistanceOhms = settings.resistanceOhms;
+    inputs.listFileName = settings.inputFileName;
+    inputs.reportFileName = settings.outputFileName;
+    inputs.startExponent = settings.startExponent;
+    inputs.endExponent = settings.endExponent;
+    inputs.selectedStepFraction = settings.stepFraction;
+    inputs.sweepStepFraction = sweptRange(settings).stepFraction;
+    // The comments as the graph data window got them, with a list file's own.
+    inputs.comments = form4_->comments().toStdString();
+    if (compliance) {
+        inputs.targetImpedanceOhms = compliance->targetOhms;
+    }
+    // The run has moved the curve number on past the curve it drew.
+    drawnCurves_.push_back(drawnCurve(inputs, runState_.bank, runState_.valueCount, turningPoints,
+                                      runState_.curveNumber - 1, std::move(compliance)));
+    showDrawnCurves();
+}
+
+void Form1::showDrawnCurves() {
+    graph1_->showDrawnCurves(drawnCurves_);
+    form4_->showDrawnCurves(drawnCurves_);
 }
 
 void Form1::endProgram() {
@@ -218,6 +262,8 @@ void Form1::clearGraph() {
     form4_->setComments(QString());
     controls_.text9->clear();
     runState_.curveNumber = 1;
+    drawnCurves_.clear();
+    showDrawnCurves();
     graph1_->hide();
     form4_->hide();
     show();
@@ -232,6 +278,27 @@ void Form1::graphWindowClosed() {
 }
 
 // ---- Menus ----
+
+void Form1::addPartFromTouchstone() {
+    // The list is named before the part is chosen: a wrong list is said first.
+    const std::string listPath = controls_.text7->text().toStdString();
+    if (const std::string problem = listFileProblem(listPath); !problem.empty()) {
+        showMessageBox(this, QString::fromStdString(problem));
+        return;
+    }
+    FileDialogRequest request;
+    request.kind = FileDialogKind::Open;
+    request.proposedPath = touchstonePath_;
+    request.nameFilters = {QStringLiteral("Touchstone files (*.s1p *.s2p *.S1P *.S2P)"),
+                           QStringLiteral("All files (*)")};
+    const std::optional<QString> chosen = askFileName(this, request);
+    if (!chosen) {
+        return;
+    }
+    touchstonePath_ = *chosen;
+    const AddedPart added = addTouchstonePart(chosen->toStdString(), listPath);
+    showMessageBox(this, QString::fromStdString(addedPartMessage(added, listPath)));
+}
 
 void Form1::chooseGraphBackground(QColor colour) {
     if (runState_.curveNumber > 1) {
@@ -263,6 +330,12 @@ void Form1::showAbout() {
 
 void Form1::showHelp() {
     openHelp(this, helpFilePath());
+}
+
+void Form1::targetFromRail() {
+    if (const std::optional<std::string> target = RailTargetDialog::ask(this)) {
+        controls_.text10->setText(QString::fromStdString(*target));
+    }
 }
 
 } // namespace bypass

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "canvas_graph_output.h"
+#include "drawn_curve.h"
 #include "file_dialog.h"
 #include "form1_layout.h"
 #include "graph_canvases.h"
@@ -17,6 +18,7 @@
 #include <QMainWindow>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QAction;
@@ -45,6 +47,9 @@ class Form1 : public QMainWindow {
     GraphDataWindow& graphDataWindow() { return *form4_; }
     GraphCanvases& graphCanvases() { return canvases_; }
     RunState& runState() { return runState_; }
+    // The curves drawn since start-up or the last Clear graph, one for each
+    // completed run, in drawing order.
+    const std::vector<DrawnCurve>& drawnCurves() const { return drawnCurves_; }
     // Created on the first " About "; null before.
     About* aboutBox() { return about_.get(); }
 
@@ -67,26 +72,35 @@ class Form1 : public QMainWindow {
 
     // Commands.
     void startClicked();
-    // A completed run's settings and the turning points it found.
-    void runCompleted(const RunSettings& settings, const std::vector<TurningPoint>& turningPoints);
+    // A completed run's settings, the turning points it found and, when it
+    // had a target, how its curve stands against it: recorded as a drawn curve.
+    void runCompleted(const RunSettings& settings, const std::vector<TurningPoint>& turningPoints,
+                      std::optional<ComplianceResult> compliance);
     void endProgram();
     void runAnother();
     void clearGraph();
     void graphWindowClosed();
+    // The graph windows follow the drawn curves.
+    void showDrawnCurves();
+    // "Target from rail...": Text10 from a rail's voltage, ripple and load step.
+    void targetFromRail();
 
     // Menus.
+    void addPartFromTouchstone();
     void chooseGraphBackground(QColor colour);
     void showTickedBackground();
     void showAbout();
     void showHelp();
 
     RunState runState_;
+    std::vector<DrawnCurve> drawnCurves_;
     GraphCanvases canvases_;
     CanvasGraphOutput graphOutput_{canvases_};
     std::unique_ptr<GraphDataWindow> form4_;
     std::unique_ptr<GraphWindow> graph1_;
     std::unique_ptr<About> about_;
     FileDialog cmDialog1_;
+    QString touchstonePath_; // Add Part proposes the last Touchstone file chosen
     QColor graphBackground_ = whiteGraphBackground;
     WorkerPool* workerPool_ = nullptr;
 

@@ -26,7 +26,7 @@ using L = ControlLook;
 } // namespace
 
 // clang-format off
-const std::array<ControlLayout, 45> form1Layout{{
+const std::array<ControlLayout, 46> form1Layout{{
     // name       kind             frame     left  top   width height caption                              align       look           shown  selected
     {"Label1",   K::Label,         nullptr,  3120,  120, 5055, 1215, "Bypass Cap Impedance Calculator",     A::Centre, L::Title,       true,  false},
     {"Frame4",   K::Frame,         nullptr,   360, 1440, 7215,  495, "",                                    A::Left,   L::Standard,    true,  false},
@@ -40,6 +40,8 @@ const std::array<ControlLayout, 45> form1Layout{{
     {"Command4", K::CommandButton, nullptr,  6480, 2520, 1095,  375, "Browse",                              A::Left,   L::Standard,    true,  false},
     {"Check1",   K::CheckBox,      nullptr,   480, 3000, 4455,  255, "Check to draw target impedance line at (Ohms)", A::Left, L::WhiteBox, false, false},
     {"Text10",   K::TextBox,       nullptr,  4920, 3000,  975,  285, "",                                    A::Left,   L::Standard,    false, false},
+    // Beside the target field, shown and hidden with it: fills it from a rail's numbers.
+    {"Command5", K::CommandButton, nullptr,  5940, 3000, 1635,  240, "Target from rail...",                 A::Left,   L::Standard,    false, false},
     {"Frame1",   K::Frame,         nullptr,   360, 3360, 5655,  495, "Start Frequency",                     A::Left,   L::Standard,    true,  false},
     {"Option11", K::OptionButton,  "Frame1", 1680,  120,  855,  255, "10^5",                                A::Left,   L::Standard,    true,  false},
     {"Option1",  K::OptionButton,  "Frame1", 2760,  120,  855,  255, "10^6",                                A::Left,   L::Standard,    true,  true},
@@ -75,11 +77,12 @@ const std::array<ControlLayout, 45> form1Layout{{
     {"Command2", K::CommandButton, nullptr,  6960, 7200, 1095,  495, "End",                                 A::Left,   L::Command,     true,  false},
 }};
 
-const std::array<const char*, 27> form1FocusOrder{
+const std::array<const char*, 28> form1FocusOrder{
     "Text1",   "Text2",    "Text4",    "Command1", "Option11", "Option1",  "Option2",
     "Option5", "Option6",  "Option7",  "Option8",  "Option12", "Text3",    "Text5",
     "Text6",   "Command2", "Text7",    "Text8",    "Command3", "Command4", "Option3",
-    "Option4", "Option9",  "Option10", "Text9",    "Check1",   "Text10"};
+    "Option4", "Option9",  "Option10", "Text9",    "Check1",   "Text10",
+    "Command5"};
 // clang-format on
 
 namespace {
@@ -234,6 +237,7 @@ Form1Controls createForm1Controls(QWidget* client) {
     c.command4 = named<QPushButton>(created, "Command4");
     c.check1 = named<QCheckBox>(created, "Check1");
     c.text10 = named<QLineEdit>(created, "Text10");
+    c.command5 = named<QPushButton>(created, "Command5");
     c.frame1 = named<QGroupBox>(created, "Frame1");
     c.option11 = named<QRadioButton>(created, "Option11");
     c.option1 = named<QRadioButton>(created, "Option1");

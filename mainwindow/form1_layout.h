@@ -52,10 +52,10 @@ struct ControlLayout {
 };
 
 // In creation order: each frame before its buttons.
-extern const std::array<ControlLayout, 45> form1Layout;
+extern const std::array<ControlLayout, 46> form1Layout;
 
 // The order in which Tab visits the controls; Text1 has the focus at start.
-extern const std::array<const char*, 27> form1FocusOrder;
+extern const std::array<const char*, 28> form1FocusOrder;
 
 // The controls once built, by name, for the code that works with them.
 struct Form1Controls {
@@ -75,6 +75,7 @@ struct Form1Controls {
     // Target line.
     QCheckBox* check1 = nullptr;
     QLineEdit* text10 = nullptr;
+    QPushButton* command5 = nullptr; // "Target from rail...", shown with Text10
     // Start frequency.
     QGroupBox* frame1 = nullptr;
     QRadioButton* option11 = nullptr;

@@ -1,6 +1,7 @@
 #include "file_dialog.h"
 
 #include <QFileDialog>
+#include <QRegularExpression>
 #include <QStringList>
 
 namespace bypass {
@@ -17,12 +18,22 @@ std::optional<QString> showRealDialog(QWidget* parent, const FileDialogRequest& 
     dialog.setAcceptMode(request.kind == FileDialogKind::Open ? QFileDialog::AcceptOpen
                                                               : QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
-    // The entry reads "All Files (*.*)" but matches with "*": on this platform
-    // "*.*" would leave out every name without a dot. The dialog takes the
-    // pattern from the last parentheses and shows only the name before them.
-    dialog.setOption(QFileDialog::HideNameFilterDetails);
-    dialog.setNameFilter(allFilesFilter() + QStringLiteral(" (*)"));
-    if (request.kind == FileDialogKind::Save) {
+    if (request.nameFilters.isEmpty()) {
+        // The entry reads "All Files (*.*)" but matches with "*": on this
+        // platform "*.*" would leave out every name without a dot. The dialog
+        // takes the pattern from the last parentheses and shows only the name
+        // before them.
+        dialog.setOption(QFileDialog::HideNameFilterDetails);
+        dialog.setNameFilter(allFilesFilter() + QStringLiteral(" (*)"));
+    } else {
+        dialog.setNameFilters(request.nameFilters);
+        dialog.setDefaultSuffix(nameFilterSuffix(request.nameFilters.first()));
+        QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
+                         [&dialog](const QString& filter) {
+                             dialog.setDefaultSuffix(nameFilterSuffix(filter));
+                         });
+    }
+    if (request.kind == FileDialogKind::Save && !request.confirmOverwrite) {
         // The run overwrites the report file anyway.
         dialog.setOption(QFileDialog::DontConfirmOverwrite);
     }
@@ -41,6 +52,16 @@ std::optional<QString> showRealDialog(QWidget* parent, const FileDialogRequest& 
 
 } // namespace
 
+QString nameFilterSuffix(const QString& filter) {
+    static const QRegularExpression pattern(QStringLiteral("\\(\\*\\.([^ )*?]+)[ )]"));
+    const QRegularExpressionMatch match = pattern.match(filter);
+    return match.hasMatch() ? match.captured(1) : QString();
+}
+
+std::optional<QString> askFileName(QWidget* parent, const FileDialogRequest& request) {
+    return currentHandler() ? currentHandler()(parent, request) : showRealDialog(parent, request);
+}
+
 QString allFilesFilter() {
     return QStringLiteral("All Files (*.*)");
 }
@@ -54,9 +75,10 @@ std::optional<QString> FileDialog::askSaveFileName(QWidget* parent) {
 }
 
 std::optional<QString> FileDialog::ask(QWidget* parent, FileDialogKind kind) {
-    const FileDialogRequest request{kind, fileName_};
-    std::optional<QString> chosen =
-        currentHandler() ? currentHandler()(parent, request) : showRealDialog(parent, request);
+    FileDialogRequest request;
+    request.kind = kind;
+    request.proposedPath = fileName_;
+    std::optional<QString> chosen = askFileName(parent, request);
     if (chosen) {
         fileName_ = *chosen;
     }

@@ -49,9 +49,13 @@ class MenusTest : public Form1Test {
 TEST_F(MenusTest, MenuBarHoldsTheTitlesInOrder) {
     const QList<QAction*> titles = form->menuBar()->actions();
     const std::vector<std::pair<QString, bool>> expected{
-        {QString(21, ' '), false}, {QString(26, ' '), false},
-        {QString(27, ' '), false}, {"Graph Background" + QString(13, ' '), true},
-        {" About ", false},        {"Help", false},
+        {"File", true},
+        {QString(21, ' '), false},
+        {QString(26, ' '), false},
+        {QString(27, ' '), false},
+        {"Graph Background" + QString(13, ' '), true},
+        {" About ", false},
+        {"Help", false},
     };
     ASSERT_EQ(titles.size(), static_cast<qsizetype>(expected.size()));
     for (size_t i = 0; i < expected.size(); ++i) {
@@ -63,7 +67,10 @@ TEST_F(MenusTest, MenuBarHoldsTheTitlesInOrder) {
         EXPECT_FALSE(place.isEmpty()) << "title " << i;
         EXPECT_TRUE(form->menuBar()->rect().contains(place)) << "title " << i;
     }
-    const QList<QAction*> items = titles[3]->menu()->actions();
+    const QList<QAction*> fileItems = titles[0]->menu()->actions();
+    ASSERT_EQ(fileItems.size(), 1);
+    EXPECT_EQ(fileItems[0]->text(), "Add Part from Touchstone...");
+    const QList<QAction*> items = titles[4]->menu()->actions();
     ASSERT_EQ(items.size(), 2);
     EXPECT_EQ(items[0]->text(), "White Graph Background");
     EXPECT_EQ(items[1]->text(), "Gray Graph Background");

@@ -68,6 +68,7 @@ const ControlCase controls[] = {
      {32, 200, 297, 17},
      false},
     {"Text10", "QLineEdit", "", "client", {328, 200, 65, 19}, false},
+    {"Command5", "QPushButton", "Target from rail...", "client", {396, 200, 109, 16}, false},
     {"Frame1", "QGroupBox", "Start Frequency", "client", {24, 224, 377, 33}, true},
     {"Option11", "QRadioButton", "10^5", "Frame1", {112, 8, 57, 17}, true},
     {"Option1", "QRadioButton", "10^6", "Frame1", {184, 8, 57, 17}, true},
@@ -291,7 +292,7 @@ TEST_F(StartupTest, TabVisitsTheControlsInTheDesignedOrder) {
         "Text1",   "Text2",    "Text4",    "Command1", "Option11", "Option1",  "Option2",
         "Option5", "Option6",  "Option7",  "Option8",  "Option12", "Text3",    "Text5",
         "Text6",   "Command2", "Text7",    "Text8",    "Command3", "Command4", "Option3",
-        "Option4", "Option9",  "Option10", "Text9",    "Check1",   "Text10"};
+        "Option4", "Option9",  "Option10", "Text9",    "Check1",   "Text10",   "Command5"};
     EXPECT_EQ(tabOrder(box("Text1")), expected);
     EXPECT_TRUE(control<QPlainTextEdit>("Text9")->tabChangesFocus());
 }

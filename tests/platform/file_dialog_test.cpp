@@ -149,5 +149,41 @@ TEST_F(FileDialogTest, CancelReturnsNothingAndKeepsTheLastPath) {
     EXPECT_EQ(dialogs.fileName(), path("list.txt"));
 }
 
+TEST_F(FileDialogTest, FileTypesGiveANameTypedWithoutExtensionTheChosenTypesOne) {
+    FileDialogRequest request;
+    request.kind = FileDialogKind::Save;
+    request.nameFilters = {QStringLiteral("CSV files (*.csv)"),
+                           QStringLiteral("Touchstone one-port files (*.s1p)")};
+    request.confirmOverwrite = true;
+    const struct {
+        int type;
+        const char* typed;
+        const char* chosen;
+    } cases[] = {
+        {0, "curve", "curve.csv"}, {1, "curve", "curve.s1p"}, {1, "curve.csv", "curve.csv"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.chosen);
+        DialogAnswerer answer([&](QFileDialog& dialog) {
+            EXPECT_FALSE(dialog.testOption(QFileDialog::DontConfirmOverwrite));
+            auto* types = dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+            ASSERT_NE(types, nullptr);
+            ASSERT_EQ(types->count(), 2);
+            EXPECT_EQ(types->itemText(1), "Touchstone one-port files (*.s1p)");
+            // As the user picks the type from the list.
+            types->setCurrentIndex(c.type);
+            emit types->activated(c.type);
+            emit types->textActivated(types->itemText(c.type));
+            typeFileName(dialog, path(c.typed));
+            static_cast<QDialog&>(dialog).accept();
+        });
+        const std::optional<QString> chosen = askFileName(nullptr, request);
+        EXPECT_TRUE(answer.answered());
+        ASSERT_TRUE(chosen.has_value());
+        EXPECT_EQ(*chosen, path(c.chosen));
+    }
+    EXPECT_EQ(nameFilterSuffix(QStringLiteral("Touchstone files (*.s1p *.s2p)")), "s1p");
+    EXPECT_EQ(nameFilterSuffix(allFilesFilter()), "");
+}
+
 } // namespace
 } // namespace bypass

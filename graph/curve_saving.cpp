@@ -1,0 +1,39 @@
+#include "curve_saving.h"
+
+#include "curve_export.h"
+#include "output_file.h"
+
+namespace bypass {
+
+std::string saveCurveFile(const DrawnCurve& curve, const std::string& fileName,
+                          std::string_view dateText, int pointsPerDecade) {
+    const std::string shown = "\"" + printableName(fileName) + "\"";
+    if (isBlankName(fileName)) {
+        return "Cannot save the curve: no file name was given";
+    }
+    // The run's report and list file are what the curve came from; an export
+    // under one of their names would destroy them.
+    for (const std::string& runFile : curveRunFiles(curve)) {
+        if (!isBlankName(runFile) && sameFile(fileName, runFile)) {
+            const bool isReport = runFile == curve.inputs.reportFileName;
+            return "Cannot save the curve as " + shown + ": it is the " +
+                   (isReport ? "report file" : "capacitor list file") + " of the curve's run";
+        }
+    }
+    if (!curveExportFormat(fileName)) {
+        return "Cannot save the curve as " + shown +
+               ": the name must end in .csv (CSV) or .s1p (Touchstone)";
+    }
+    const CurveExportBytes exported = curveExportBytes(curve, fileName, dateText, pointsPerDecade);
+    if (!exported.error.empty()) {
+        return "Cannot save the curve as " + shown + ": " + exported.error;
+    }
+    OutputFile file("curve file");
+    if (std::string error = file.create(fileName); !error.empty()) {
+        return error;
+    }
+    file.write(exported.bytes);
+    return file.commit();
+}
+
+} // namespace bypass

@@ -1,0 +1,20 @@
+// Save Curve's file: a drawn curve's impedance, CSV or Touchstone as the
+// name asks, never over one of the curve's own run files, written to a
+// temporary file and moved over the target only when complete.
+#pragma once
+
+#include "drawn_curve.h"
+#include "impedance_export.h"
+
+#include <string>
+#include <string_view>
+
+namespace bypass {
+
+// Writes the curve's file (curveExportBytes) to fileName. Returns an empty
+// text, or a message naming the file and the reason; then nothing was written
+// and a file of that name is as it was.
+std::string saveCurveFile(const DrawnCurve& curve, const std::string& fileName,
+                          std::string_view dateText, int pointsPerDecade = defaultPointsPerDecade);
+
+} // namespace bypass

@@ -1,0 +1,279 @@
+// The graph windows with the curves drawn this session: Save Curve, the
+// readout line under the plot, the compliance box and the Analysis window.
+#include "canvas_view.h"
+#include "curve_export.h"
+#include "curve_reports.h"
+#include "drawn_curves.h"
+#include "file_dialog.h"
+#include "graph_data_window.h"
+#include "graph_readout.h"
+#include "graph_window.h"
+#include "message_box.h"
+#include "scratch_folder.h"
+#include "text_report_dialog.h"
+#include "ui_fixture.h"
+#include "window_twips.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QtTest/QTest>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace bypass {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Both windows on one pair of canvases, with the session's curves, the file
+// dialog answered with `answer` and every message kept.
+class GraphWindowCurves : public OffscreenUiTest {
+  protected:
+    void SetUp() override {
+        OffscreenUiTest::SetUp();
+        folder = makeScratchFolder("graph_curves");
+        previousDialog = setFileDialogHandler(
+            [this](QWidget*, const FileDialogRequest& request) -> std::optional<QString> {
+                requests.push_back(request);
+                return answer;
+            });
+        previousMessage = setMessageBoxHandler(
+            [this](QWidget*, const QString& text) { messages.push_back(text); });
+    }
+    void TearDown() override {
+        setFileDialogHandler(previousDialog);
+        setMessageBoxHandler(previousMessage);
+        fs::remove_all(folder);
+    }
+
+    void addCurve(int curveNumber, std::optional<ComplianceResult> compliance = std::nullopt) {
+        DrawnCurve curve =
+            graph_test::curveOf({graph_test::oneCapacitor}, curveNumber,
+                                (folder / ("run" + std::to_string(curveNumber) + ".txt")).string());
+        curve.compliance = compliance;
+        curves.push_back(curve);
+        graph1.showDrawnCurves(curves);
+        form4.showDrawnCurves(curves);
+    }
+
+    QPushButton* saveCurveButton() {
+        return graph1.findChild<QPushButton*>(QStringLiteral("Command6"));
+    }
+
+    fs::path folder;
+    GraphCanvases canvases;
+    GraphDataWindow form4{canvases};
+    GraphWindow graph1{canvases, form4};
+    std::vector<DrawnCurve> curves;
+    std::optional<QString> answer;
+    std::vector<FileDialogRequest> requests;
+    std::vector<QString> messages;
+    FileDialogHandler previousDialog;
+    MessageBoxHandler previousMessage;
+};
+
+// The file's lines but the one with the time it was written.
+std::string withoutWrittenLine(const std::string& text) {
+    std::istringstream lines(text);
+    std::string kept;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("! Written ", 0) != 0) {
+            kept += line + "\n";
+        }
+    }
+    return kept;
+}
+
+TEST_F(GraphWindowCurves, SaveCurveSitsBetweenClearGraphAndPrintGraph) {
+    QPushButton* save = saveCurveButton();
+    ASSERT_NE(save, nullptr);
+    EXPECT_EQ(save->text().toStdString(), "Save Curve...");
+    EXPECT_EQ(save->geometry(), screenRect(5340, 7080, 1215, 375));
+    const QRect clear = graph1.findChild<QPushButton*>(QStringLiteral("Command1"))->geometry();
+    const QRect print = graph1.findChild<QPushButton*>(QStringLiteral("Command4"))->geometry();
+    EXPECT_FALSE(save->geometry().intersects(clear));
+    EXPECT_FALSE(save->geometry().intersects(print));
+    // The caption fits its button.
+    EXPECT_LT(save->fontMetrics().horizontalAdvance(save->text()), save->width());
+}
+
+TEST_F(GraphWindowCurves, SaveCurveIsDisabledAndSaysWhyUntilARunHasCompleted) {
+    EXPECT_FALSE(saveCurveButton()->isEnabled());
+    EXPECT_TRUE(saveCurveButton()->toolTip().contains(QStringLiteral("No run has completed")));
+    addCurve(1);
+    EXPECT_TRUE(saveCurveButton()->isEnabled());
+    curves.clear(); // Clear graph
+    graph1.showDrawnCurves(curves);
+    EXPECT_FALSE(saveCurveButton()->isEnabled());
+}
+
+class SaveCurveFormat : public GraphWindowCurves,
+                        public testing::WithParamInterface<const char*> {};
+
+TEST_P(SaveCurveFormat, WritesTheLastCurvesFileAsItsNameAsks) {
+    addCurve(1);
+    addCurve(2);
+    const std::string target = (folder / GetParam()).string();
+    answer = QString::fromStdString(target);
+
+    saveCurveButton()->click();
+
+    EXPECT_TRUE(messages.empty()) << messages.front().toStdString();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].kind, FileDialogKind::Save);
+    EXPECT_TRUE(requests[0].confirmOverwrite);
+    EXPECT_EQ(requests[0].nameFilters.size(), 2);
+    // First proposed beside the last run's report, named after it.
+    EXPECT_EQ(requests[0].proposedPath.toStdString(), (folder / "run2.csv").string());
+    const CurveExportBytes expected = curveExportBytes(curves.back(), target, "then");
+    ASSERT_EQ(expected.error, "");
+    EXPECT_EQ(withoutWrittenLine(readFile(target)), withoutWrittenLine(expected.bytes));
+
+    // The next time, the name chosen last is proposed.
+    saveCurveButton()->click();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[1].proposedPath.toStdString(), target);
+}
+
+INSTANTIATE_TEST_SUITE_P(GraphWindows, SaveCurveFormat, testing::Values("curve.csv", "curve.S1P"),
+                         [](const auto& info) { return std::string(info.param).substr(6); });
+
+TEST_F(GraphWindowCurves, SaveCurveRefusesANameItCannotUseAndWritesNothing) {
+    addCurve(1);
+    const std::string report = curves.back().inputs.reportFileName;
+    writeFile(report, "the report\n");
+    const struct {
+        std::string name;
+        const char* reason;
+    } cases[] = {
+        {(folder / "curve.txt").string(), ".csv (CSV) or .s1p (Touchstone)"},
+        {(folder / "missing" / "curve.csv").string(), "Cannot create curve file"},
+        {report, "report file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        messages.clear();
+        answer = QString::fromStdString(c.name);
+        saveCurveButton()->click();
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_TRUE(messages[0].contains(QString::fromStdString(c.name)))
+            << messages[0].toStdString();
+        EXPECT_TRUE(messages[0].contains(QString::fromLatin1(c.reason)))
+            << messages[0].toStdString();
+    }
+    EXPECT_FALSE(fs::exists(folder / "curve.txt"));
+    EXPECT_FALSE(fs::exists(folder / "missing"));
+    EXPECT_EQ(readFile(report), "the report\n");
+    // Nothing but the report, no temporary left behind either.
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+
+    // A cancelled dialog saves nothing and says nothing.
+    messages.clear();
+    answer.reset();
+    saveCurveButton()->click();
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(GraphWindowCurves, TheReadoutLineShowsTheCurvesUnderThePointerAndAClickCopiesIt) {
+    addCurve(1);
+    addCurve(2);
+    graph1.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&graph1));
+    auto* view = graph1.findChild<CanvasView*>();
+    auto* readout = graph1.findChild<QLabel*>(QStringLiteral("readoutLine"));
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(readout, nullptr);
+    EXPECT_EQ(readout->geometry(), screenRect(240, 6830, 9030, 240));
+    // Below the frequency caption, above the buttons.
+    EXPECT_GT(readout->geometry().top(), screenRect(0, 6800, 0, 0).top() - 1);
+    EXPECT_LT(readout->geometry().bottom(), screenRect(0, 7080, 0, 0).top());
+
+    const QPoint at = screenRect(3000, 3000, 0, 0).topLeft();
+    QTest::mouseMove(view, at);
+    const QPointF twips((at.x() + 0.5) * graphCanvasWidthTwips / view->width(),
+                        (at.y() + 0.5) * graphCanvasHeightTwips / view->height());
+    const QString expected =
+        QString::fromStdString(readoutLineAtTwips(canvases.frame, curves, twips.x(), twips.y()));
+    EXPECT_TRUE(expected.contains(QStringLiteral("Black (run1.txt)")));
+    EXPECT_TRUE(expected.contains(QStringLiteral("Red (run2.txt)")));
+    EXPECT_EQ(graph1.readoutLine(), expected);
+    EXPECT_TRUE(readout->text().startsWith(QStringLiteral("f = ")));
+
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, at);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), expected);
+    EXPECT_TRUE(readout->text().startsWith(QStringLiteral("Copied: f = ")));
+
+    // Off the plot there is no line, and the hint shows.
+    QTest::mouseMove(view, screenRect(300, 3000, 0, 0).topLeft());
+    EXPECT_EQ(graph1.readoutLine(), QString());
+    EXPECT_TRUE(readout->text().startsWith(QStringLiteral("Point at the plot")));
+}
+
+TEST_F(GraphWindowCurves, TheDataWindowShowsComplianceOnlyForCurvesWithATarget) {
+    auto* box = form4.findChild<QPlainTextEdit*>(QStringLiteral("Text3"));
+    ASSERT_NE(box, nullptr);
+    addCurve(1);
+    EXPECT_TRUE(box->isHidden());
+    EXPECT_EQ(form4.complianceText(), QString());
+
+    ComplianceResult exceeded;
+    exceeded.targetOhms = 0.001;
+    exceeded.fromHz = 1e6;
+    exceeded.toHz = 1e9;
+    exceeded.pointsChecked = 100;
+    exceeded.bands.push_back({1e6, 2e6, 1e6, 0.01, 20});
+    addCurve(2, exceeded);
+    EXPECT_FALSE(box->isHidden());
+    EXPECT_TRUE(box->isReadOnly());
+    const std::string summary = complianceSummary(curves);
+    EXPECT_EQ(form4.complianceText().toStdString() + "\n", summary);
+    EXPECT_TRUE(form4.complianceText().startsWith(QStringLiteral("Red (run2.txt): Exceeds")));
+    // Below the legend's first nine rows, above the comments.
+    EXPECT_GE(box->geometry().top(), screenRect(0, 150 + 250 * 9 + 230, 0, 0).top());
+    auto* label2 = form4.findChild<QLabel*>(QStringLiteral("Label2"));
+    auto* analysis = form4.findChild<QPushButton*>(QStringLiteral("Command1"));
+    EXPECT_FALSE(box->geometry().intersects(label2->geometry()));
+    EXPECT_FALSE(box->geometry().intersects(analysis->geometry()));
+
+    curves.clear(); // Clear graph
+    form4.showDrawnCurves(curves);
+    EXPECT_TRUE(box->isHidden());
+}
+
+TEST_F(GraphWindowCurves, AnalysisShowsTheCurvesAnalysisInItsOwnWindow) {
+    auto* analysis = form4.findChild<QPushButton*>(QStringLiteral("Command1"));
+    ASSERT_NE(analysis, nullptr);
+    EXPECT_EQ(analysis->text().toStdString(), "Analysis");
+    EXPECT_EQ(analysis->geometry(), screenRect(5280, 3440, 1335, 375));
+    auto* text2 = form4.findChild<QPlainTextEdit*>(QStringLiteral("Text2"));
+    EXPECT_FALSE(analysis->geometry().intersects(text2->geometry()));
+    EXPECT_FALSE(analysis->isEnabled());
+
+    addCurve(1);
+    ASSERT_TRUE(analysis->isEnabled());
+    analysis->click();
+    TextReportDialog* window = form4.analysisWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->text().toStdString(), curvesAnalysisText(curves));
+
+    // Open, it follows the curves; pressed again, it is the same window.
+    addCurve(2);
+    EXPECT_EQ(window->text().toStdString(), curvesAnalysisText(curves));
+    analysis->click();
+    EXPECT_EQ(form4.analysisWindow(), window);
+    window->close();
+}
+
+} // namespace
+} // namespace bypass

@@ -1,0 +1,294 @@
+// What the windows do with the curves of completed runs: the session's record
+// of them, compliance and analysis in the graph data window, Save Curve and
+// the readout in the graph window; and the main window's helpers for a bank's
+// inputs: Target from rail and Add Part from Touchstone.
+#include "form1_fixture.h"
+
+#include "canvas_view.h"
+#include "curve_export.h"
+#include "curve_reports.h"
+#include "graph/modal_dialog.h"
+#include "graph_data_window.h"
+#include "graph_window.h"
+#include "list_file.h"
+#include "text_report_dialog.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPointer>
+
+#include <cmath>
+#include <complex>
+
+namespace bypass {
+namespace {
+
+using print_test::answerNextModalDialog;
+
+class CurvesFromWindowTest : public Form1Test {
+  public:
+    // Two values, one of each, 0.01 ohms, from 1 MHz to 1 GHz.
+    void runInternal(const std::string& report) {
+        clearAndType("Text1", "2");
+        clearAndType("Text2", "1");
+        clearAndType("Text4", "0.01");
+        clearAndType("Text8", QString::fromStdString(path(report)));
+        click("Command1");
+    }
+    // One list entry, 4 x (0.1 uF, 1.5 nH, 0.05 ohm), against a target
+    // between its minimum and its |Z| at the range's ends.
+    void runListWithTarget(const std::string& report, const char* target) {
+        const std::string list =
+            write("bank.txt", "Bank\r\nstartdata\r\n4, 0.1, 1.5, 0.05, X7R\r\n");
+        click("Option4");
+        clearAndType("Text7", QString::fromStdString(list));
+        clearAndType("Text8", QString::fromStdString(path(report)));
+        click("Check1");
+        clearAndType("Text10", QString::fromLatin1(target));
+        click("Command1");
+    }
+    void runAnother() {
+        QTest::mouseClick(buttonWithCaption(form->graphWindow(), "Run Another"), Qt::LeftButton);
+    }
+    QPushButton* graphButton(const char* name) {
+        return form->graphWindow().findChild<QPushButton*>(QString::fromLatin1(name));
+    }
+    QPushButton* analysisButton() {
+        return form->graphDataWindow().findChild<QPushButton*>(QStringLiteral("Command1"));
+    }
+};
+
+TEST_F(CurvesFromWindowTest, EachCompletedRunIsRecordedWithItsTargetUntilClearGraph) {
+    runListWithTarget("first.txt", "0.02");
+    ASSERT_TRUE(messages.empty()) << messages.front();
+    ASSERT_EQ(form->drawnCurves().size(), 1u);
+    const DrawnCurve& first = form->drawnCurves()[0];
+    EXPECT_EQ(first.colourName, "Black");
+    EXPECT_EQ(first.inputs.reportFileName, path("first.txt"));
+    EXPECT_EQ(first.valueCount, 1);
+    ASSERT_FALSE(first.turningPoints.empty());
+    // The Min at the capacitor's self-resonance.
+    EXPECT_EQ(first.turningPoints.back().kind, TurnKind::Min);
+    EXPECT_NEAR(first.turningPoints.back().frequencyMHz,
+                1.0 / (2 * pi * std::sqrt(1.5e-9 * 1e-7)) / 1e6, 0.01);
+    ASSERT_TRUE(first.compliance.has_value());
+    EXPECT_EQ(first.compliance->targetOhms, 0.02);
+    ASSERT_EQ(first.compliance->bands.size(), 2u); // below and above the resonance
+    const QString compliance = form->graphDataWindow().complianceText();
+    EXPECT_EQ(compliance.toStdString() + "\n", complianceSummary(form->drawnCurves()));
+    EXPECT_TRUE(compliance.startsWith(QStringLiteral("Black (first.txt): Exceeds the target")));
+
+    // An internal run has no target (its target field is hidden), even with
+    // Text10 filled.
+    runAnother();
+    click("Option3");
+    runInternal("second.txt");
+    ASSERT_EQ(form->drawnCurves().size(), 2u);
+    EXPECT_EQ(form->drawnCurves()[1].colourName, "Red");
+    EXPECT_FALSE(form->drawnCurves()[1].compliance.has_value());
+    EXPECT_EQ(form->graphDataWindow().complianceText(), compliance);
+
+    QTest::mouseClick(buttonWithCaption(form->graphWindow(), "Clear graph"), Qt::LeftButton);
+    EXPECT_TRUE(form->drawnCurves().empty());
+    EXPECT_EQ(form->graphDataWindow().complianceText(), QString());
+    EXPECT_FALSE(graphButton("Command6")->isEnabled());
+    EXPECT_FALSE(analysisButton()->isEnabled());
+}
+
+TEST_F(CurvesFromWindowTest, SaveCurveWritesTheLastRunsCurve) {
+    runInternal("first.txt");
+    runAnother();
+    runInternal("second.txt");
+    ASSERT_EQ(form->drawnCurves().size(), 2u);
+    dialogAnswers.push_back(QString::fromStdString(path("second.csv")));
+    QTest::mouseClick(graphButton("Command6"), Qt::LeftButton);
+
+    EXPECT_TRUE(messages.empty()) << messages.front();
+    const CurveExportBytes expected =
+        curveExportBytes(form->drawnCurves().back(), path("second.csv"), "");
+    ASSERT_EQ(expected.error, "");
+    EXPECT_EQ(read(path("second.csv")), expected.bytes);
+    EXPECT_EQ(dialogRequests.back().proposedPath.toStdString(), path("second.csv"));
+}
+
+TEST_F(CurvesFromWindowTest, TheReadoutNamesTheRunsCurveAndAClickCopiesIt) {
+    runInternal("first.txt");
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form->graphWindow()));
+    auto* view = form->graphWindow().findChild<CanvasView*>();
+    ASSERT_NE(view, nullptr);
+    const QPoint at = view->rect().center();
+    QTest::mouseMove(view, at);
+    const QString line = form->graphWindow().readoutLine();
+    EXPECT_TRUE(line.startsWith(QStringLiteral("f = "))) << line.toStdString();
+    EXPECT_TRUE(line.contains(QStringLiteral(" | Black (first.txt): |Z| = ")))
+        << line.toStdString();
+    QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, at);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), line);
+}
+
+TEST_F(CurvesFromWindowTest, AnalysisShowsTheAnalysisOfTheSessionsCurves) {
+    runInternal("first.txt");
+    ASSERT_TRUE(analysisButton()->isEnabled());
+    QTest::mouseClick(analysisButton(), Qt::LeftButton);
+    TextReportDialog* window = form->graphDataWindow().analysisWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->text().toStdString(), curvesAnalysisText(form->drawnCurves()));
+    EXPECT_TRUE(window->text().startsWith(QStringLiteral("Black (first.txt)\n")));
+    EXPECT_TRUE(window->isVisible());
+    // It goes with the graph windows.
+    const QPointer<TextReportDialog> shown = window;
+    runAnother();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(shown.isNull());
+}
+
+TEST_F(CurvesFromWindowTest, TargetFromRailIsShownWithTheTargetFieldAndFillsIt) {
+    QPushButton* rail = control<QPushButton>("Command5");
+    EXPECT_FALSE(rail->isVisible());
+    click("Option4");
+    click("Check1");
+    EXPECT_TRUE(rail->isVisible());
+    EXPECT_TRUE(box("Text10")->isVisible());
+    // Beside the field, clear of the controls around it.
+    for (const char* name : {"Text10", "Command4", "Frame3", "Frame1"}) {
+        EXPECT_FALSE(rail->geometry().intersects(control<QWidget>(name)->geometry())) << name;
+    }
+    EXPECT_LE(rail->fontMetrics().horizontalAdvance(rail->text()), rail->width());
+
+    answerNextModalDialog([](QDialog& dialog) {
+        const std::pair<const char*, const char*> fields[] = {
+            {"supplyVolts", "1.8"}, {"ripplePercent", "3"}, {"stepAmps", "5"}};
+        for (const auto& [name, value] : fields) {
+            auto* field = dialog.findChild<QLineEdit*>(QString::fromLatin1(name));
+            ASSERT_NE(field, nullptr) << name;
+            QTest::keyClicks(field, QString::fromLatin1(value));
+        }
+        dialog.accept();
+    });
+    click("Command5");
+    EXPECT_EQ(text("Text10"), "0.0108");
+
+    // Cancelled, the field keeps its text.
+    answerNextModalDialog([](QDialog& dialog) { dialog.reject(); });
+    click("Command5");
+    EXPECT_EQ(text("Text10"), "0.0108");
+
+    click("Check1");
+    EXPECT_FALSE(rail->isVisible());
+    click("Check1");
+    click("Option3");
+    EXPECT_FALSE(rail->isVisible());
+    EXPECT_FALSE(box("Text10")->isVisible());
+}
+
+// A one-port Z file of a series R-L-C, as a maker's measurement would give it.
+std::string seriesRlcTouchstone(double c, double l, double r) {
+    std::string text = "! generated\n# MHZ Z RI R 1\n";
+    for (int i = 0; i <= 300; ++i) {
+        const double hertz = 1e5 * std::pow(10.0, i / 75.0);
+        const double w = 2 * pi * hertz;
+        const std::complex<double> z(r, w * l - 1 / (w * c));
+        char line[128];
+        std::snprintf(line, sizeof line, "%.12g %.12g %.12g\n", hertz / 1e6, z.real(), z.imag());
+        text += line;
+    }
+    return text;
+}
+
+class AddPartTest : public CurvesFromWindowTest {
+  public:
+    void addPart() {
+        QAction* item =
+            form->menuBar()->findChild<QAction*>(QStringLiteral("addPartFromTouchstone"));
+        ASSERT_NE(item, nullptr);
+        item->trigger();
+    }
+    const std::string listText = "Parts\nstartdata\n2, 10, 2.5, 0.01, bulk\n";
+};
+
+TEST_F(AddPartTest, AppendsTheFittedLineThatTheListReaderReadsBack) {
+    const std::string list = write("bank.txt", listText);
+    const std::string part = write("GRM155-100n.s1p", seriesRlcTouchstone(1e-7, 4e-10, 0.02));
+    click("Option4");
+    type("Text7", QString::fromStdString(list));
+    dialogAnswers.push_back(QString::fromStdString(part));
+    addPart();
+
+    ASSERT_EQ(dialogRequests.size(), 1u);
+    EXPECT_EQ(dialogRequests[0].kind, FileDialogKind::Open);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find("C = 0.1 uF, ESL = 0.4 nH, ESR = 0.02 ohm"), std::string::npos)
+        << messages[0];
+    EXPECT_EQ(messages[0].find("warning:"), std::string::npos);
+    EXPECT_NE(messages[0].find("Added to \"" + list + "\":\n1, 0.1, 0.4, 0.02, GRM155-100n"),
+              std::string::npos)
+        << messages[0];
+
+    ListFileOpen open = openListFile(list);
+    ASSERT_EQ(open.error, "");
+    std::string comments;
+    ASSERT_TRUE(readListComments(*open.file, comments));
+    auto bank = std::make_unique<CapacitorBank>();
+    const ListEntries entries = readListEntries(*open.file, *bank);
+    ASSERT_EQ(entries.error, "");
+    ASSERT_EQ(entries.valueCount, 2);
+    EXPECT_EQ(bank->count[2], 1);
+    EXPECT_NEAR(bank->capacitance[2], 1e-7, 1e-7 * 1e-3);
+    EXPECT_NEAR(bank->inductance[2], 4e-10, 4e-10 * 1e-3);
+    EXPECT_NEAR(bank->resistance[2], 0.02, 0.02 * 1e-3);
+    EXPECT_EQ(bank->notes[2], " GRM155-100n");
+    // The earlier entry is as it was, the new line in the file's own line ends.
+    EXPECT_EQ(read(list).substr(0, listText.size()), listText);
+    EXPECT_EQ(read(list).back(), '\n');
+    EXPECT_EQ(read(list).find('\r'), std::string::npos);
+}
+
+TEST_F(AddPartTest, RefusesWithoutAListFileBeforeAskingForThePart) {
+    click("Option4");
+    addPart();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find("Input Filename"), std::string::npos) << messages[0];
+    type("Text7", QString::fromStdString(path("missing.txt")));
+    addPart();
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_NE(messages[1].find(path("missing.txt")), std::string::npos) << messages[1];
+    EXPECT_NE(messages[1].find("no such file"), std::string::npos) << messages[1];
+    EXPECT_TRUE(dialogRequests.empty());
+    EXPECT_FALSE(std::filesystem::exists(path("missing.txt")));
+}
+
+TEST_F(AddPartTest, RefusesAPartOrListItCannotUseAndLeavesTheListAsItWas) {
+    const struct {
+        const char* what;
+        std::string list;
+        std::string part;
+        const char* reason;
+    } cases[] = {
+        {"malformed part", listText, "# MHZ Z RI R 50\n1 0.5\n", "line 2"},
+        {"not a list", "no data line here\n", seriesRlcTouchstone(1e-7, 4e-10, 0.02), "startdata"},
+    };
+    click("Option4");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        messages.clear();
+        const std::string list = write("bank.txt", c.list);
+        const std::string part = write("part.s1p", c.part);
+        clearAndType("Text7", QString::fromStdString(list));
+        dialogAnswers.push_back(QString::fromStdString(part));
+        addPart();
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_NE(messages[0].find(c.reason), std::string::npos) << messages[0];
+        EXPECT_EQ(read(list), c.list);
+    }
+    // Cancelling the dialog adds nothing and says nothing.
+    messages.clear();
+    dialogAnswers.push_back(std::nullopt);
+    addPart();
+    EXPECT_TRUE(messages.empty());
+}
+
+} // namespace
+} // namespace bypass
