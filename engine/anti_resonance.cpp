@@ -132,7 +132,7 @@ void suggestRemedies(AntiResonance& peak, const CapacitorBank& bank, double valu
                            (1 / peak.inductive.count + 1 / peak.capacitive.count);
     auto changed = std::make_unique<CapacitorBank>(bank);
     for (const BankGroup* group : {&peak.inductive, &peak.capacitive}) {
-        for (int slot : group->slots) {
+        for (int slot : group->slotNumbers) {
             changed->resistance[slot] = peak.criticalEsrOhms;
         }
     }
@@ -226,7 +226,7 @@ std::vector<BankGroup> bankGroups(const CapacitorBank& bank, double valueCount) 
             groups.push_back(group);
             same = &groups.back();
         }
-        same->slots.push_back(i);
+        same->slotNumbers.push_back(i);
         same->count += bank.count[i];
     }
     return groups;

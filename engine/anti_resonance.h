@@ -16,7 +16,7 @@ namespace bypass {
 // Bank entries with the same capacitance, inductance and resistance, taken
 // together: `count` capacitors in parallel.
 struct BankGroup {
-    std::vector<int> slots; // bank slots, in bank order
+    std::vector<int> slotNumbers; // bank slots, in bank order
     double capacitanceFarads = 0;
     double inductanceHenries = 0;
     double resistanceOhms = 0;

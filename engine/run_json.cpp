@@ -219,7 +219,7 @@ void writeGroup(JsonWriter& json, std::string_view name, const BankGroup& group)
     json.beginObject();
     json.key("slots");
     json.beginArray();
-    for (int slot : group.slots) {
+    for (int slot : group.slotNumbers) {
         json.integer(slot);
     }
     json.endArray();

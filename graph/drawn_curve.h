@@ -3,12 +3,7 @@
 // after its run has ended. The graph itself keeps only pixels.
 #pragma once
 
-// The engine's bank groups have a field named slots, which Qt defines as a
-// keyword wherever its object headers came first; window code includes this.
-#pragma push_macro("slots")
-#undef slots
 #include "run_json.h"
-#pragma pop_macro("slots")
 #include "run_state.h"
 #include "sweep.h"
 #include "target_compliance.h"

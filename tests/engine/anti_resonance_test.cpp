@@ -58,11 +58,11 @@ TEST_P(TwoValueBank, NamesBothValuesAndItsDampingLowersThePeak) {
     EXPECT_EQ(peak.frequencyHz / 1e6, sweep.turns[1].frequencyMHz);
     ASSERT_TRUE(peak.bracketed);
 
-    EXPECT_EQ(peak.inductive.slots, std::vector<int>{1});
+    EXPECT_EQ(peak.inductive.slotNumbers, std::vector<int>{1});
     EXPECT_EQ(peak.inductive.capacitanceFarads, bank->capacitance[1]);
     EXPECT_EQ(peak.inductive.inductanceHenries, bank->inductance[1]);
     EXPECT_EQ(peak.inductive.count, m);
-    EXPECT_EQ(peak.capacitive.slots, std::vector<int>{2});
+    EXPECT_EQ(peak.capacitive.slotNumbers, std::vector<int>{2});
     EXPECT_EQ(peak.capacitive.capacitanceFarads, bank->capacitance[2]);
     EXPECT_EQ(peak.capacitive.inductanceHenries, bank->inductance[2]);
 
@@ -142,11 +142,11 @@ TEST(BankGroups, JoinIdenticalEntriesAndLeaveOutEmptyOnes) {
     bank->notes[1] = "0603 X7R";
     const std::vector<BankGroup> groups = bankGroups(*bank, 5);
     ASSERT_EQ(groups.size(), 3u);
-    EXPECT_EQ(groups[0].slots, (std::vector<int>{1, 3}));
+    EXPECT_EQ(groups[0].slotNumbers, (std::vector<int>{1, 3}));
     EXPECT_EQ(groups[0].count, 4);
     EXPECT_EQ(groups[0].notes, "0603 X7R");
-    EXPECT_EQ(groups[1].slots, std::vector<int>{2});
-    EXPECT_EQ(groups[2].slots, std::vector<int>{5}); // another resistance: another part
+    EXPECT_EQ(groups[1].slotNumbers, std::vector<int>{2});
+    EXPECT_EQ(groups[2].slotNumbers, std::vector<int>{5}); // another resistance: another part
     EXPECT_NEAR(groups[1].resonantFrequencyHz, 1.00658e6, 10);
 }
 
@@ -157,7 +157,7 @@ TEST(AntiResonance, GroupsOfIdenticalEntriesActTogether) {
     ASSERT_EQ(analysis.peaks.size(), 1u);
     const AntiResonance& peak = analysis.peaks[0];
     ASSERT_TRUE(peak.bracketed);
-    EXPECT_EQ(peak.inductive.slots, (std::vector<int>{1, 3}));
+    EXPECT_EQ(peak.inductive.slotNumbers, (std::vector<int>{1, 3}));
     EXPECT_EQ(peak.inductive.count, 5);
     // L = 1 nH / 5 + 0.2 nH, R = 0.02 / 5 + 0.02; ESR r with r / 5 + r = 2 sqrt(L/C).
     EXPECT_NEAR(peak.loopInductanceHenries, 0.4e-9, 1e-24);
@@ -176,8 +176,8 @@ TEST(AntiResonance, TheTankIsTheGroupsOfLargestAdmittanceNotTheNearest) {
                                    [](const AntiResonance& p) { return p.frequencyHz > 11.25e6; });
     ASSERT_NE(high, analysis.peaks.end());
     ASSERT_TRUE(high->bracketed);
-    EXPECT_EQ(high->inductive.slots, std::vector<int>{1});
-    EXPECT_EQ(high->capacitive.slots, std::vector<int>{3});
+    EXPECT_EQ(high->inductive.slotNumbers, std::vector<int>{1});
+    EXPECT_EQ(high->capacitive.slotNumbers, std::vector<int>{3});
 }
 
 // A Max at 10 MHz (a point of every sweep from 10^6 Hz) for banks built to

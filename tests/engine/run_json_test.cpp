@@ -157,8 +157,8 @@ TEST(RunJson, HoldsTheWholeRunAndReadsBackExactly) {
     const JsonValue& peak = peaks[0];
     EXPECT_EQ(peak["magnitudeOhms"].number, analysis.peaks[0].magnitudeOhms);
     EXPECT_TRUE(peak["bracketed"].boolean);
-    ASSERT_EQ(peak["inductive"]["slots"].size(), analysis.peaks[0].inductive.slots.size());
-    EXPECT_EQ(peak["inductive"]["slots"][0].number, analysis.peaks[0].inductive.slots[0]);
+    ASSERT_EQ(peak["inductive"]["slots"].size(), analysis.peaks[0].inductive.slotNumbers.size());
+    EXPECT_EQ(peak["inductive"]["slots"][0].number, analysis.peaks[0].inductive.slotNumbers[0]);
     EXPECT_EQ(peak["tank"]["q"].number, analysis.peaks[0].q);
     EXPECT_EQ(peak["damping"]["esrOhms"].number, analysis.peaks[0].criticalEsrOhms);
     EXPECT_EQ(peak["split"]["peakBetween"]["magnitudeOhms"].number,
