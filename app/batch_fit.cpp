@@ -1,16 +1,10 @@
 #include "batch_fit.h"
 
-#include "list_line.h"
+#include "list_append.h"
 #include "number_text.h"
 #include "output_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cmath>
-#include <cstring>
 
 namespace bypass {
 
@@ -18,8 +12,6 @@ namespace {
 
 const char* const fitOptions[] = {"--count", "--append", "--fit-band", "--series-through"};
 
-// A list file is a few hundred lines; this bounds what is read into memory.
-constexpr size_t listTextLimit = 64u << 20;
 // The most capacitors --count takes.
 constexpr double maximumCount = 1000000;
 
@@ -96,55 +88,6 @@ Band parseFitBand(std::string_view text) {
                     shortestNumberText(edges[0]) + " to " + shortestNumberText(edges[1]) + " Hz"};
     }
     return {{edges[0], edges[1]}, ""};
-}
-
-struct ListText {
-    std::string text;
-    std::string error;
-};
-
-// The list file's bytes as they are, line ends and encoding included, so that
-// the lines added change nothing else. Only a regular file is read.
-ListText readListText(const std::string& path) {
-    ListText read;
-    auto refused = [&](const std::string& reason) {
-        read.error = "Cannot add to capacitor list file \"" + printableName(path) + "\": " + reason;
-        return std::move(read);
-    };
-    // Without waiting, should it be a FIFO after all.
-    const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (descriptor < 0) {
-        return refused(std::strerror(errno));
-    }
-    struct stat status {};
-    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
-        const std::string reason =
-            S_ISREG(status.st_mode) ? std::strerror(errno) : "it is not a regular file";
-        ::close(descriptor);
-        return refused(reason);
-    }
-    char buffer[65536];
-    while (true) {
-        const ssize_t got = ::read(descriptor, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got < 0) {
-            const int error = errno;
-            ::close(descriptor);
-            return refused(std::strerror(error));
-        }
-        if (got == 0) {
-            break;
-        }
-        if (read.text.size() + static_cast<size_t>(got) > listTextLimit) {
-            ::close(descriptor);
-            return refused("it is larger than 64 MiB, too large for a capacitor list file");
-        }
-        read.text.append(buffer, static_cast<size_t>(got));
-    }
-    ::close(descriptor);
-    return read;
 }
 
 } // namespace
@@ -251,22 +194,8 @@ FitOutcome runFit(const FitRequest& request) {
     }
 
     if (appending) {
-        const ListText existing = readListText(request.appendList);
-        if (!existing.error.empty()) {
-            return refuse(existing.error);
-        }
-        const ListAppendPlan plan = planListAppend(existing.text, lines);
-        if (!plan.error.empty()) {
-            return refuse("Cannot add to capacitor list file \"" +
-                          printableName(request.appendList) + "\": " + plan.error);
-        }
-        OutputFile list("capacitor list file");
-        if (std::string refused = list.create(request.appendList); !refused.empty()) {
+        if (std::string refused = appendListLines(request.appendList, lines); !refused.empty()) {
             return refuse(refused);
-        }
-        list.write(applyListAppend(existing.text, plan));
-        if (std::string failed = list.commit(); !failed.empty()) {
-            return refuse(failed);
         }
     }
     for (const std::string& line : lines) {

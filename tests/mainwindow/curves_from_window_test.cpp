@@ -255,7 +255,7 @@ TEST_F(AddPartTest, RefusesWithoutAListFileBeforeAskingForThePart) {
     addPart();
     ASSERT_EQ(messages.size(), 2u);
     EXPECT_NE(messages[1].find(path("missing.txt")), std::string::npos) << messages[1];
-    EXPECT_NE(messages[1].find("no such file"), std::string::npos) << messages[1];
+    EXPECT_NE(messages[1].find("No such file or directory"), std::string::npos) << messages[1];
     EXPECT_TRUE(dialogRequests.empty());
     EXPECT_FALSE(std::filesystem::exists(path("missing.txt")));
 }

@@ -1,0 +1,32 @@
+// Adding lines to an existing capacitor list file: its bytes read as they
+// are (line ends and encoding included, so nothing else changes), the lines
+// placed after its last entry, and the file replaced in one step.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace bypass {
+
+// More than any list file holds (500 entries, 1 MiB of comments).
+inline constexpr size_t listTextLimit = 16u << 20;
+
+struct ListText {
+    std::string text;
+    std::string reason; // empty on success; why the file cannot be read, without its name
+};
+
+// The whole file, read only when it is a regular file (or a link to one) no
+// larger than listTextLimit; opened without waiting, so a FIFO cannot hold
+// the program up.
+ListText readListText(const std::string& path);
+
+// "Cannot add to capacitor list file "PATH": " for a reason that follows.
+std::string listAppendRefusal(const std::string& path);
+
+// Adds the lines after the list's last entry and replaces the file once they
+// are all in place. Returns an empty text, or the message naming the file and
+// the reason; then the file is as it was.
+std::string appendListLines(const std::string& path, const std::vector<std::string>& lines);
+
+} // namespace bypass
