@@ -348,9 +348,9 @@ int main(int argc, char** argv) {
         std::cerr << compliance.error << "\n";
     }
     bypass::CompletedRun run;
-    run.inputs =
-        bypass::batchRunInputs(settings, swept, events.runComments.value_or(settings.comments),
-                               results.request.targetOhms);
+    run.inputs = bypass::runInputsOf(settings, bypass::build::version,
+                                     events.runComments.value_or(settings.comments),
+                                     results.request.targetOhms);
     run.bank = &state.bank;
     run.valueCount = state.valueCount;
     run.range = swept;

@@ -153,28 +153,6 @@ std::string checkBatchFileNames(const BatchOptionMap& options) {
     return {};
 }
 
-RunInputs batchRunInputs(const RunSettings& settings, const SweepRange& sweptRange,
-                         const std::string& comments, std::optional<double> targetOhms) {
-    RunInputs inputs;
-    inputs.programVersion = build::version;
-    inputs.mode = settings.mode;
-    if (settings.mode == RunMode::InternalBank) {
-        inputs.requestedValueCount = settings.requestedValueCount;
-        inputs.capsPerValue = settings.capsPerValue;
-        inputs.resistanceOhms = settings.resistanceOhms;
-    } else {
-        inputs.listFileName = settings.inputFileName;
-    }
-    inputs.reportFileName = settings.outputFileName;
-    inputs.startExponent = sweptRange.startExponent;
-    inputs.endExponent = sweptRange.endExponent;
-    inputs.selectedStepFraction = settings.stepFraction;
-    inputs.sweepStepFraction = sweptRange.stepFraction;
-    inputs.comments = comments;
-    inputs.targetImpedanceOhms = targetOhms;
-    return inputs;
-}
-
 RunCompliance runCompliance(const ResultRequest& request, const CapacitorBank& bank,
                             double valueCount, const SweepRange& sweptRange, WorkerPool* workers) {
     RunCompliance compliance;

@@ -69,11 +69,6 @@ void applyTarget(const ResultRequest& request, RunSettings& settings);
 // name is the run's to check.
 std::string checkBatchFileNames(const BatchOptionMap& options);
 
-// The run's inputs as the JSON document and the Touchstone header give them.
-// comments are the run's (a list file's comment lines added).
-RunInputs batchRunInputs(const RunSettings& settings, const SweepRange& sweptRange,
-                         const std::string& comments, std::optional<double> targetOhms);
-
 struct RunCompliance {
     std::optional<ComplianceResult> result; // when a target is set
     std::string error;                      // empty on success

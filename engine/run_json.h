@@ -42,6 +42,12 @@ struct RunJson {
     std::string error; // empty on success
 };
 
+// The inputs of a run started with these settings, as the JSON document and
+// the Touchstone header give them. The comments are the run's, with a list
+// file's comment lines added.
+RunInputs runInputsOf(const RunSettings& settings, std::string programVersion, std::string comments,
+                      std::optional<double> targetOhms);
+
 // The document for a run over values 1 .. valueCount of the bank whose sweep
 // reported `turns`. Compliance and analysis are null when not given.
 RunJson runJson(const RunInputs& inputs, const CapacitorBank& bank, double valueCount,

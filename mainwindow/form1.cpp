@@ -210,23 +210,14 @@ void Form1::startClicked() {
 void Form1::runCompleted(const RunSettings& settings,
                          const std::vector<TurningPoint>& turningPoints,
                          std::optional<ComplianceResult> compliance) {
-    RunInputs inputs;
-    inputs.programVersion = QCoreApplication::applicationVersion().toStdString();
-    inputs.mode = settings.mode;
-    inputs.requestedValueCount = settings.requestedValueCount;
-    inputs.capsPerValue = settings.capsPerValue;
-    inputs.resistanceOhms = settings.resistanceOhms;
-    inputs.listFileName = settings.inputFileName;
-    inputs.reportFileName = settings.outputFileName;
-    inputs.startExponent = settings.startExponent;
-    inputs.endExponent = settings.endExponent;
-    inputs.selectedStepFraction = settings.stepFraction;
-    inputs.sweepStepFraction = sweptRange(settings).stepFraction;
-    // The comments as the graph data window got them, with a list file's own.
-    inputs.comments = form4_->comments().toStdString();
+    std::optional<double> targetOhms;
     if (compliance) {
-        inputs.targetImpedanceOhms = compliance->targetOhms;
+        targetOhms = compliance->targetOhms;
     }
+    // The comments as the graph data window got them, with a list file's own.
+    const RunInputs inputs =
+        runInputsOf(settings, QCoreApplication::applicationVersion().toStdString(),
+                    form4_->comments().toStdString(), targetOhms);
     // The run has moved the curve number on past the curve it drew.
     drawnCurves_.push_back(drawnCurve(inputs, runState_.bank, runState_.valueCount, turningPoints,
                                       runState_.curveNumber - 1, std::move(compliance)));

@@ -54,4 +54,14 @@ inline std::vector<std::string> reportLines(const std::string& text) {
     return result;
 }
 
+// The names of the files in a folder, hidden and temporary ones included, sorted.
+inline std::vector<std::string> fileNamesIn(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 } // namespace bypass

@@ -66,14 +66,7 @@ class BatchOutputs : public testing::Test {
         return result;
     }
 
-    std::vector<std::string> filesInFolder() const {
-        std::vector<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-            names.push_back(entry.path().filename().string());
-        }
-        std::sort(names.begin(), names.end());
-        return names;
-    }
+    std::vector<std::string> filesInFolder() const { return fileNamesIn(folder); }
 
     std::filesystem::path folder;
 };

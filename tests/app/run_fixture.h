@@ -107,14 +107,7 @@ class RunFixture : public testing::Test {
     static std::vector<std::string> lines(const std::string& text) { return reportLines(text); }
 
     // The files in the scratch folder, temporary ones included.
-    std::vector<std::string> filesInFolder() const {
-        std::vector<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-            names.push_back(entry.path().filename().string());
-        }
-        std::sort(names.begin(), names.end());
-        return names;
-    }
+    std::vector<std::string> filesInFolder() const { return fileNamesIn(folder); }
 
     // The three numbers of an internal bank as typed, the total the window
     // shows for them, and the report in the scratch folder.

@@ -22,14 +22,7 @@ class RunTest : public testing::Test {
     }
 
     std::string path(const std::string& name) const { return (folder / name).string(); }
-    std::vector<std::string> filesInFolder() const {
-        std::vector<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-            names.push_back(entry.path().filename().string());
-        }
-        std::sort(names.begin(), names.end());
-        return names;
-    }
+    std::vector<std::string> filesInFolder() const { return fileNamesIn(folder); }
 
     // Two values, one of each, 0.01 ohms, from 1 MHz to 1 GHz: a Min at
     // 5.0329 MHz, a Max at 50.329 MHz and a Min at 503.29 MHz.
