@@ -5,6 +5,7 @@
 #include "batch_results.h"
 #include "build_info.h"
 #include "canvas_graph_output.h"
+#include "compliance_graph_output.h"
 #include "graph_canvases.h"
 #include "internal_bank.h"
 #include "output_file.h"
@@ -317,7 +318,15 @@ int main(int argc, char** argv) {
     runOptions.keepGraphOfFailedRuns = false;
     bypass::RunSettings settings = batchSettings(options, frequencies);
     bypass::applyTarget(results.request, settings);
-    const bypass::RunOutcome outcome = bypass::startRun(settings, state, graph, events, runOptions);
+    const bypass::SweepRange swept = bypass::sweptRange(settings);
+    // The curve is checked against the target as it is drawn: the bands are
+    // exactly where the drawn curve lies above it.
+    bypass::ComplianceGraphOutput checkedGraph(graph);
+    if (results.request.targetOhms) {
+        checkedGraph.checkAgainst(*results.request.targetOhms, swept);
+    }
+    const bypass::RunOutcome outcome =
+        bypass::startRun(settings, state, checkedGraph, events, runOptions);
     if (!outcome.isCompleted()) {
         return 1; // no pictures
     }
@@ -337,16 +346,11 @@ int main(int argc, char** argv) {
         }
     }
 
-    const bypass::SweepRange swept = bypass::sweptRange(settings);
-    const bypass::RunCompliance compliance =
-        bypass::runCompliance(results.request, state.bank, state.valueCount, swept, &workers);
-    if (compliance.result) {
-        std::cout << bypass::complianceText(*compliance.result) << std::flush;
+    const std::optional<bypass::ComplianceResult> compliance = checkedGraph.compliance();
+    if (compliance) {
+        std::cout << bypass::complianceText(*compliance) << std::flush;
     }
-    bool resultsWritten = compliance.error.empty();
-    if (!resultsWritten) {
-        std::cerr << compliance.error << "\n";
-    }
+    bool resultsWritten = true;
     bypass::CompletedRun run;
     run.inputs = bypass::runInputsOf(settings, bypass::build::version,
                                      events.runComments.value_or(settings.comments),
@@ -355,7 +359,7 @@ int main(int argc, char** argv) {
     run.valueCount = state.valueCount;
     run.range = swept;
     run.turns = events.turningPoints;
-    run.compliance = compliance.result;
+    run.compliance = compliance;
     for (const std::string& error :
          bypass::writeResultFiles(results.request, run, bypass::exportDateText())) {
         std::cerr << error << "\n";
@@ -364,7 +368,6 @@ int main(int argc, char** argv) {
     if (!picturesSaved || !resultsWritten) {
         return 1;
     }
-    return bypass::targetRequirementFailed(results.request, compliance.result)
-               ? bypass::exitTargetExceeded
-               : 0;
+    return bypass::targetRequirementFailed(results.request, compliance) ? bypass::exitTargetExceeded
+                                                                        : 0;
 }

@@ -153,27 +153,6 @@ std::string checkBatchFileNames(const BatchOptionMap& options) {
     return {};
 }
 
-RunCompliance runCompliance(const ResultRequest& request, const CapacitorBank& bank,
-                            double valueCount, const SweepRange& sweptRange, WorkerPool* workers) {
-    RunCompliance compliance;
-    if (!request.targetOhms) {
-        return compliance;
-    }
-    // The run's sweep again, over the same points: the bands are exactly where
-    // the drawn curve lies above the target.
-    TargetComplianceOutlet outlet(*request.targetOhms, sweptRange);
-    SweepOptions options;
-    options.pool = workers;
-    try {
-        sweepImpedance(bank, valueCount, sweptRange, outlet, options);
-    } catch (const std::exception& problem) {
-        compliance.error = std::string("Cannot check the target impedance: ") + problem.what();
-        return compliance;
-    }
-    compliance.result = outlet.result();
-    return compliance;
-}
-
 std::vector<std::string> writeResultFiles(const ResultRequest& request, const CompletedRun& run,
                                           std::string_view dateText) {
     std::vector<std::string> errors;

@@ -69,16 +69,6 @@ void applyTarget(const ResultRequest& request, RunSettings& settings);
 // name is the run's to check.
 std::string checkBatchFileNames(const BatchOptionMap& options);
 
-struct RunCompliance {
-    std::optional<ComplianceResult> result; // when a target is set
-    std::string error;                      // empty on success
-};
-
-// The completed run's bank against the target over the range it swept, point
-// by point as the sweep evaluates them; nothing when no target is set.
-RunCompliance runCompliance(const ResultRequest& request, const CapacitorBank& bank,
-                            double valueCount, const SweepRange& sweptRange, WorkerPool* workers);
-
 // A completed run as the result files need it.
 struct CompletedRun {
     RunInputs inputs;

@@ -1,4 +1,6 @@
 #include "batch_results.h"
+#include "sweep.h"
+#include "target_compliance.h"
 
 #include "scratch_folder.h"
 
@@ -131,7 +133,15 @@ TEST(ResultFiles, ThatCannotBeWrittenLeaveNothing) {
     std::filesystem::remove_all(folder);
 }
 
-TEST(ResultCompliance, IsCheckedOnlyAgainstATarget) {
+// The bank's compliance over the range, as the run's sweep finds it.
+ComplianceResult complianceOf(const CapacitorBank& bank, double targetOhms,
+                              const SweepRange& range) {
+    TargetComplianceOutlet outlet(targetOhms, range);
+    sweepImpedance(bank, 1, range, outlet);
+    return outlet.result();
+}
+
+TEST(ResultCompliance, ExitStatusFollowsTheBandsWhenTheTargetIsRequired) {
     auto bank = std::make_unique<CapacitorBank>();
     bank->capacitance[1] = 1e-7;
     bank->inductance[1] = 1e-8;
@@ -139,24 +149,22 @@ TEST(ResultCompliance, IsCheckedOnlyAgainstATarget) {
     bank->count[1] = 1;
     const SweepRange range{6, 8, 0.001};
     ResultRequest request;
-    EXPECT_FALSE(runCompliance(request, *bank, 1, range, nullptr).result);
+    EXPECT_FALSE(targetRequirementFailed(request, std::nullopt));
 
     // |Z| falls from 1.53 ohm at 1 MHz to 0.01 ohm at 5.03 MHz and rises to
     // 6.27 ohm at 100 MHz: 10 ohm is met everywhere, 1 ohm only in between.
     request.targetOhms = 10;
     request.requireTarget = true;
-    RunCompliance met = runCompliance(request, *bank, 1, range, nullptr);
-    ASSERT_TRUE(met.result);
-    EXPECT_TRUE(met.result->meetsTarget());
-    EXPECT_FALSE(targetRequirementFailed(request, met.result));
+    const ComplianceResult met = complianceOf(*bank, 10, range);
+    EXPECT_TRUE(met.meetsTarget());
+    EXPECT_FALSE(targetRequirementFailed(request, met));
 
     request.targetOhms = 1;
-    RunCompliance exceeded = runCompliance(request, *bank, 1, range, nullptr);
-    ASSERT_TRUE(exceeded.result);
-    EXPECT_EQ(exceeded.result->bands.size(), 2u);
-    EXPECT_TRUE(targetRequirementFailed(request, exceeded.result));
+    const ComplianceResult exceeded = complianceOf(*bank, 1, range);
+    EXPECT_EQ(exceeded.bands.size(), 2u);
+    EXPECT_TRUE(targetRequirementFailed(request, exceeded));
     request.requireTarget = false;
-    EXPECT_FALSE(targetRequirementFailed(request, exceeded.result));
+    EXPECT_FALSE(targetRequirementFailed(request, exceeded));
 }
 
 } // namespace
