@@ -1,8 +1,8 @@
-#include "batch_fit.h"
+#include "app/batch_fit.h"
 
-#include "list_append.h"
-#include "number_text.h"
-#include "output_file.h"
+#include "engine/list_append.h"
+#include "engine/number_text.h"
+#include "engine/output_file.h"
 
 #include <cmath>
 

@@ -2,8 +2,8 @@
 // printed or added to an existing list file, without a run.
 #pragma once
 
-#include "batch_results.h"
-#include "touchstone_part.h"
+#include "app/batch_results.h"
+#include "engine/touchstone_part.h"
 
 #include <string>
 #include <vector>

@@ -1,16 +1,16 @@
 // bypasscalc-batch: one run from the command line, through the same run code
 // as the main window: its options become a run's settings, and the run's
 // events are printed.
-#include "batch_fit.h"
-#include "batch_results.h"
+#include "app/batch_fit.h"
+#include "app/batch_results.h"
 #include "build_info.h"
-#include "canvas_graph_output.h"
-#include "compliance_graph_output.h"
-#include "graph_canvases.h"
-#include "internal_bank.h"
-#include "output_file.h"
-#include "run.h"
-#include "worker_pool.h"
+#include "engine/internal_bank.h"
+#include "engine/output_file.h"
+#include "engine/run.h"
+#include "engine/worker_pool.h"
+#include "graph/canvas_graph_output.h"
+#include "graph/compliance_graph_output.h"
+#include "graph/graph_canvases.h"
 
 #include <QBuffer>
 #include <QByteArray>

@@ -1,10 +1,10 @@
-#include "batch_results.h"
+#include "app/batch_results.h"
 
 #include "build_info.h"
-#include "curve_export.h"
-#include "drawn_curve.h"
-#include "output_file.h"
-#include "touchstone.h"
+#include "engine/output_file.h"
+#include "engine/touchstone.h"
+#include "graph/curve_export.h"
+#include "graph/drawn_curve.h"
 
 #include <ctime>
 #include <exception>

@@ -4,15 +4,15 @@
 // checked before the run; the files are written only after it has completed.
 #pragma once
 
-#include "anti_resonance.h"
-#include "frequency_plan.h"
-#include "impedance_export.h"
-#include "rail_target.h"
-#include "run_json.h"
-#include "run_settings.h"
-#include "run_state.h"
-#include "sweep.h"
-#include "target_compliance.h"
+#include "engine/anti_resonance.h"
+#include "engine/frequency_plan.h"
+#include "engine/impedance_export.h"
+#include "engine/rail_target.h"
+#include "engine/run_json.h"
+#include "engine/run_settings.h"
+#include "engine/run_state.h"
+#include "engine/sweep.h"
+#include "engine/target_compliance.h"
 
 #include <map>
 #include <optional>

@@ -1,8 +1,8 @@
 // The program a designer starts: the main window, and the event loop until End.
 #include "build_info.h"
-#include "form1.h"
-#include "help_command.h"
-#include "worker_pool.h"
+#include "engine/worker_pool.h"
+#include "mainwindow/form1.h"
+#include "mainwindow/help_command.h"
 
 #include <QApplication>
 #include <QCoreApplication>

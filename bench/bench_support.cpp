@@ -1,8 +1,8 @@
-#include "bench_support.h"
+#include "bench/bench_support.h"
 
-#include "frequency_plan.h"
-#include "internal_bank.h"
-#include "reference_kernel.h"
+#include "bench/reference_kernel.h"
+#include "engine/frequency_plan.h"
+#include "engine/internal_bank.h"
 
 #include <chrono>
 #include <cstdio>

@@ -3,9 +3,9 @@
 // in the same run, so that the ratio holds however busy the machine is.
 #pragma once
 
-#include "admittance_kernel.h"
-#include "frequency_plan.h"
-#include "sweep.h"
+#include "engine/admittance_kernel.h"
+#include "engine/frequency_plan.h"
+#include "engine/sweep.h"
 
 #include <benchmark/benchmark.h>
 

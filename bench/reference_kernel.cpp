@@ -1,4 +1,4 @@
-#include "reference_kernel.h"
+#include "bench/reference_kernel.h"
 
 #include <immintrin.h>
 

@@ -4,7 +4,7 @@
 // magnitude, no search for turning points, no curve.
 #pragma once
 
-#include "admittance_kernel.h"
+#include "engine/admittance_kernel.h"
 
 #include <cstdint>
 

@@ -4,12 +4,12 @@
 // program as a user starts it, also beside a background load of four busy
 // threads. Each reports program_s, reference_s and the time ratio
 // program/reference, measured in turn in the same run.
-#include "bench_support.h"
-#include "canvas_graph_output.h"
-#include "graph_canvases.h"
-#include "internal_bank.h"
-#include "run.h"
-#include "worker_pool.h"
+#include "bench/bench_support.h"
+#include "engine/internal_bank.h"
+#include "engine/run.h"
+#include "engine/worker_pool.h"
+#include "graph/canvas_graph_output.h"
+#include "graph/graph_canvases.h"
 
 #include <QGuiApplication>
 

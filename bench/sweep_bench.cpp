@@ -2,9 +2,9 @@
 // thread and on every core, and on every core beside a background load of
 // four busy threads. Each reports program_s, reference_s and the time ratio
 // program/reference, measured in turn in the same run.
-#include "bench_support.h"
-#include "sweep.h"
-#include "worker_pool.h"
+#include "bench/bench_support.h"
+#include "engine/sweep.h"
+#include "engine/worker_pool.h"
 
 #include <benchmark/benchmark.h>
 

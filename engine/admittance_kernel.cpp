@@ -1,4 +1,4 @@
-#include "admittance_kernel.h"
+#include "engine/admittance_kernel.h"
 
 namespace bypass {
 

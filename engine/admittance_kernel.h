@@ -3,7 +3,7 @@
 // operations in the same order, so every kernel gives the same bits.
 #pragma once
 
-#include "run_state.h"
+#include "engine/run_state.h"
 
 #include <vector>
 

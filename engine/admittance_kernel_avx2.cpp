@@ -1,7 +1,7 @@
 // The admittance kernel with AVX2 vectors, chosen at run time where the
 // processor has them. Only separate multiplies, adds and divides are used (no
 // fused multiply-add), each lane doing exactly what the portable loop does.
-#include "admittance_kernel.h"
+#include "engine/admittance_kernel.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 

@@ -1,10 +1,10 @@
-#include "anti_resonance.h"
+#include "engine/anti_resonance.h"
 
-#include "bank_complex_impedance.h"
-#include "internal_bank.h"
-#include "number_text.h"
-#include "resonance.h"
-#include "sweep_frequency.h"
+#include "engine/bank_complex_impedance.h"
+#include "engine/internal_bank.h"
+#include "engine/number_text.h"
+#include "engine/resonance.h"
+#include "engine/sweep_frequency.h"
 
 #include <cmath>
 #include <memory>

@@ -5,8 +5,8 @@
 // peak, splits it, each with the |Z| the engine computes for the changed bank.
 #pragma once
 
-#include "run_state.h"
-#include "sweep.h"
+#include "engine/run_state.h"
+#include "engine/sweep.h"
 
 #include <string>
 #include <vector>

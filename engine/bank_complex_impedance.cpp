@@ -1,4 +1,4 @@
-#include "bank_complex_impedance.h"
+#include "engine/bank_complex_impedance.h"
 
 #include <cmath>
 

@@ -3,8 +3,8 @@
 // at the same angular frequency.
 #pragma once
 
-#include "admittance_kernel.h"
-#include "run_state.h"
+#include "engine/admittance_kernel.h"
+#include "engine/run_state.h"
 
 #include <vector>
 

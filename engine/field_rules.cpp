@@ -1,7 +1,7 @@
-#include "field_rules.h"
+#include "engine/field_rules.h"
 
-#include "internal_bank.h"
-#include "leading_number.h"
+#include "engine/internal_bank.h"
+#include "engine/leading_number.h"
 
 namespace bypass {
 

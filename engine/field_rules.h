@@ -4,8 +4,8 @@
 // batch program runs the same ones for the fields it fills.
 #pragma once
 
-#include "run_settings.h"
-#include "run_state.h"
+#include "engine/run_settings.h"
+#include "engine/run_state.h"
 
 #include <optional>
 #include <string>

@@ -1,4 +1,4 @@
-#include "frequency_plan.h"
+#include "engine/frequency_plan.h"
 
 #include <algorithm>
 #include <array>

@@ -3,7 +3,7 @@
 // graph hands them to an output that draws nothing.
 #pragma once
 
-#include "sweep.h"
+#include "engine/sweep.h"
 
 #include <memory>
 #include <string>

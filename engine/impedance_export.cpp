@@ -1,6 +1,6 @@
-#include "impedance_export.h"
+#include "engine/impedance_export.h"
 
-#include "number_text.h"
+#include "engine/number_text.h"
 
 #include <cmath>
 

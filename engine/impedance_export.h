@@ -3,10 +3,10 @@
 // impedance the sweep's engine gives there; and its CSV text.
 #pragma once
 
-#include "bank_complex_impedance.h"
-#include "run_state.h"
-#include "sweep.h"
-#include "sweep_frequency.h"
+#include "engine/bank_complex_impedance.h"
+#include "engine/run_state.h"
+#include "engine/sweep.h"
+#include "engine/sweep_frequency.h"
 
 #include <functional>
 #include <optional>

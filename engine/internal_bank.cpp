@@ -1,7 +1,7 @@
-#include "internal_bank.h"
+#include "engine/internal_bank.h"
 
-#include "number_format.h"
-#include "resonance.h"
+#include "engine/number_format.h"
+#include "engine/resonance.h"
 
 #include <cmath>
 

@@ -2,7 +2,7 @@
 // logarithmic scale from 0.1 uF / 10 nH down to 0.001 uF / 0.1 nH.
 #pragma once
 
-#include "run_state.h"
+#include "engine/run_state.h"
 
 #include <optional>
 #include <string>

@@ -1,8 +1,8 @@
 // calcinternal: the bank generated from the number of values, the capacitors
 // of each value and R.
-#include "internal_bank.h"
-#include "report.h"
-#include "run_steps.h"
+#include "engine/internal_bank.h"
+#include "engine/report.h"
+#include "engine/run_steps.h"
 
 namespace bypass {
 

@@ -1,4 +1,4 @@
-#include "leading_number.h"
+#include "engine/leading_number.h"
 
 #include <charconv>
 #include <string>

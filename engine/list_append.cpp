@@ -1,7 +1,7 @@
-#include "list_append.h"
+#include "engine/list_append.h"
 
-#include "list_line.h"
-#include "output_file.h"
+#include "engine/list_line.h"
+#include "engine/output_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,10 +1,10 @@
-#include "list_file.h"
+#include "engine/list_file.h"
 
-#include "leading_number.h"
-#include "resonance.h"
+#include "engine/leading_number.h"
+#include "engine/resonance.h"
 
-#include "admittance_kernel.h"
-#include "output_file.h"
+#include "engine/admittance_kernel.h"
+#include "engine/output_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -3,7 +3,7 @@
 // resistance (ohms), and optional notes, separated by commas.
 #pragma once
 
-#include "run_state.h"
+#include "engine/run_state.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,8 +1,8 @@
 // calcfromfile: the bank read from a capacitor list file.
-#include "list_file.h"
-#include "output_file.h"
-#include "report.h"
-#include "run_steps.h"
+#include "engine/list_file.h"
+#include "engine/output_file.h"
+#include "engine/report.h"
+#include "engine/run_steps.h"
 
 namespace bypass {
 

@@ -1,8 +1,8 @@
-#include "list_line.h"
+#include "engine/list_line.h"
 
-#include "list_file.h"
-#include "number_text.h"
-#include "run_state.h"
+#include "engine/list_file.h"
+#include "engine/number_text.h"
+#include "engine/run_state.h"
 
 #include <cmath>
 #include <filesystem>

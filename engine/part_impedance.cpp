@@ -1,6 +1,6 @@
-#include "part_impedance.h"
+#include "engine/part_impedance.h"
 
-#include "number_text.h"
+#include "engine/number_text.h"
 
 #include <cmath>
 

@@ -3,7 +3,7 @@
 // (shunt-through) or in it (series-through).
 #pragma once
 
-#include "touchstone.h"
+#include "engine/touchstone.h"
 
 #include <complex>
 #include <string>

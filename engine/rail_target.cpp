@@ -1,6 +1,6 @@
-#include "rail_target.h"
+#include "engine/rail_target.h"
 
-#include "number_text.h"
+#include "engine/number_text.h"
 
 #include <utility>
 #include <vector>

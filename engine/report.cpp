@@ -1,7 +1,7 @@
-#include "report.h"
+#include "engine/report.h"
 
-#include "number_format.h"
-#include "report_line.h"
+#include "engine/number_format.h"
+#include "engine/report_line.h"
 
 #include <iomanip>
 #include <locale>

@@ -1,8 +1,8 @@
 // The sections of the run report, as text with CR LF line ends.
 #pragma once
 
-#include "run_state.h"
-#include "sweep.h"
+#include "engine/run_state.h"
+#include "engine/sweep.h"
 
 #include <ctime>
 #include <string>

@@ -4,7 +4,7 @@
 // of that name stays as it was until then.
 #pragma once
 
-#include "output_file.h"
+#include "engine/output_file.h"
 
 #include <string>
 #include <string_view>

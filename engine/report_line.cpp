@@ -1,4 +1,4 @@
-#include "report_line.h"
+#include "engine/report_line.h"
 
 namespace bypass {
 

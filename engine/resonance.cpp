@@ -1,6 +1,6 @@
-#include "resonance.h"
+#include "engine/resonance.h"
 
-#include "run_state.h"
+#include "engine/run_state.h"
 
 #include <cmath>
 

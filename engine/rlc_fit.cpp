@@ -1,7 +1,7 @@
-#include "rlc_fit.h"
+#include "engine/rlc_fit.h"
 
-#include "number_text.h"
-#include "run_state.h"
+#include "engine/number_text.h"
+#include "engine/run_state.h"
 
 #include <array>
 #include <cmath>

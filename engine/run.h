@@ -3,12 +3,12 @@
 // runs this way; nothing here knows about either.
 #pragma once
 
-#include "graph_output.h"
-#include "run_events.h"
-#include "run_outcome.h"
-#include "run_settings.h"
-#include "run_state.h"
-#include "worker_pool.h"
+#include "engine/graph_output.h"
+#include "engine/run_events.h"
+#include "engine/run_outcome.h"
+#include "engine/run_settings.h"
+#include "engine/run_state.h"
+#include "engine/worker_pool.h"
 
 #include <atomic>
 

@@ -1,6 +1,6 @@
-#include "run_events.h"
+#include "engine/run_events.h"
 
-#include "number_format.h"
+#include "engine/number_format.h"
 
 namespace bypass {
 

@@ -4,9 +4,9 @@
 // so a listener overrides only those it needs.
 #pragma once
 
-#include "run_outcome.h"
-#include "run_state.h"
-#include "sweep.h"
+#include "engine/run_outcome.h"
+#include "engine/run_state.h"
+#include "engine/sweep.h"
 
 #include <cstdint>
 #include <string>

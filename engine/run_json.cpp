@@ -1,7 +1,7 @@
-#include "run_json.h"
+#include "engine/run_json.h"
 
-#include "number_text.h"
-#include "sweep_frequency.h"
+#include "engine/number_text.h"
+#include "engine/sweep_frequency.h"
 
 #include <cmath>
 #include <type_traits>

@@ -3,11 +3,11 @@
 // is described in docs/json-schema.md.
 #pragma once
 
-#include "anti_resonance.h"
-#include "run_settings.h"
-#include "run_state.h"
-#include "sweep.h"
-#include "target_compliance.h"
+#include "engine/anti_resonance.h"
+#include "engine/run_settings.h"
+#include "engine/run_state.h"
+#include "engine/sweep.h"
+#include "engine/target_compliance.h"
 
 #include <optional>
 #include <string>

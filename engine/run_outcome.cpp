@@ -1,4 +1,4 @@
-#include "run_outcome.h"
+#include "engine/run_outcome.h"
 
 namespace bypass {
 

@@ -1,8 +1,8 @@
-#include "run_settings.h"
+#include "engine/run_settings.h"
 
-#include "leading_number.h"
-#include "output_file.h"
-#include "run_state.h"
+#include "engine/leading_number.h"
+#include "engine/output_file.h"
+#include "engine/run_state.h"
 
 #include <cmath>
 #include <limits>

@@ -3,7 +3,7 @@
 // test directly), and the checks a run makes of it before it starts work.
 #pragma once
 
-#include "frequency_plan.h"
+#include "engine/frequency_plan.h"
 
 #include <optional>
 #include <string>

@@ -1,7 +1,7 @@
-#include "run_steps.h"
+#include "engine/run_steps.h"
 
-#include "output_file.h"
-#include "report.h"
+#include "engine/output_file.h"
+#include "engine/report.h"
 
 namespace bypass {
 

@@ -2,9 +2,9 @@
 // report and onto the graph, and the completion. Used by the two runs only.
 #pragma once
 
-#include "report_file.h"
-#include "run.h"
-#include "sweep.h"
+#include "engine/report_file.h"
+#include "engine/run.h"
+#include "engine/sweep.h"
 
 #include <optional>
 #include <string>

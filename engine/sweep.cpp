@@ -1,7 +1,7 @@
-#include "sweep.h"
+#include "engine/sweep.h"
 
-#include "admittance_kernel.h"
-#include "worker_pool.h"
+#include "engine/admittance_kernel.h"
+#include "engine/worker_pool.h"
 
 #include <algorithm>
 #include <atomic>

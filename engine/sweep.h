@@ -2,8 +2,8 @@
 // decades, its minima and maxima, and the curve, handed out through outlets.
 #pragma once
 
-#include "frequency_plan.h"
-#include "run_state.h"
+#include "engine/frequency_plan.h"
+#include "engine/run_state.h"
 
 #include <cstdint>
 #include <memory>

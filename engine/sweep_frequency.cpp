@@ -1,6 +1,6 @@
-#include "sweep_frequency.h"
+#include "engine/sweep_frequency.h"
 
-#include "number_text.h"
+#include "engine/number_text.h"
 
 #include <array>
 #include <cmath>

@@ -2,8 +2,8 @@
 // at exactly the sweep's angular frequencies and get the sweep's bits.
 #pragma once
 
-#include "run_state.h"
-#include "sweep.h"
+#include "engine/run_state.h"
+#include "engine/sweep.h"
 
 #include <string>
 #include <vector>

@@ -1,7 +1,7 @@
-#include "target_compliance.h"
+#include "engine/target_compliance.h"
 
-#include "number_text.h"
-#include "sweep_frequency.h"
+#include "engine/number_text.h"
+#include "engine/sweep_frequency.h"
 
 #include <charconv>
 #include <cmath>

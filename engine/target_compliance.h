@@ -3,7 +3,7 @@
 // goes by, without keeping the points.
 #pragma once
 
-#include "sweep.h"
+#include "engine/sweep.h"
 
 #include <string>
 #include <string_view>

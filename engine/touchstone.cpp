@@ -1,6 +1,6 @@
-#include "touchstone.h"
+#include "engine/touchstone.h"
 
-#include "number_text.h"
+#include "engine/number_text.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

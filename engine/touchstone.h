@@ -8,7 +8,7 @@
 // a missing field takes its Touchstone default (GHZ S MA R 50).
 #pragma once
 
-#include "impedance_export.h"
+#include "engine/impedance_export.h"
 
 #include <complex>
 #include <cstddef>

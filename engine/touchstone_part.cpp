@@ -1,6 +1,6 @@
-#include "touchstone_part.h"
+#include "engine/touchstone_part.h"
 
-#include "touchstone.h"
+#include "engine/touchstone.h"
 
 namespace bypass {
 

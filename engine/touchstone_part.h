@@ -2,9 +2,9 @@
 // the part's impedance from it, fit the series R-L-C and format the line.
 #pragma once
 
-#include "list_line.h"
-#include "part_impedance.h"
-#include "rlc_fit.h"
+#include "engine/list_line.h"
+#include "engine/part_impedance.h"
+#include "engine/rlc_fit.h"
 
 #include <optional>
 #include <string>

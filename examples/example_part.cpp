@@ -1,7 +1,7 @@
-#include "example_part.h"
+#include "examples/example_part.h"
 
-#include "run_state.h"
-#include "touchstone.h"
+#include "engine/run_state.h"
+#include "engine/touchstone.h"
 
 #include <cmath>
 #include <complex>

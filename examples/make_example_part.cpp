@@ -1,6 +1,6 @@
 // Writes the example part's Touchstone file to standard output:
 //   make_example_part > examples/example-100nF-0402.s2p
-#include "example_part.h"
+#include "examples/example_part.h"
 
 #include <cstdio>
 

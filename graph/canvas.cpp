@@ -1,4 +1,4 @@
-#include "canvas.h"
+#include "graph/canvas.h"
 
 #include <QPainter>
 #include <QPen>

@@ -8,8 +8,8 @@
 // draws the same picture at its screen's resolution.
 #pragma once
 
-#include "display_list.h"
-#include "exact_size_font.h"
+#include "graph/display_list.h"
+#include "graph/exact_size_font.h"
 
 #include <QColor>
 #include <QFont>

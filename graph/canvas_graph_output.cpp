@@ -1,7 +1,7 @@
-#include "canvas_graph_output.h"
+#include "graph/canvas_graph_output.h"
 
-#include "curve_drawing.h"
-#include "graph_drawing.h"
+#include "graph/curve_drawing.h"
+#include "graph/graph_drawing.h"
 
 #include <stdexcept>
 

@@ -1,8 +1,8 @@
 // The runs' graph operations carried out on the two persistent canvases.
 #pragma once
 
-#include "graph_canvases.h"
-#include "graph_output.h"
+#include "engine/graph_output.h"
+#include "graph/graph_canvases.h"
 
 namespace bypass {
 

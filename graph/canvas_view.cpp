@@ -1,4 +1,4 @@
-#include "canvas_view.h"
+#include "graph/canvas_view.h"
 
 #include <QHelpEvent>
 #include <QPaintEvent>

@@ -3,8 +3,8 @@
 // The view never draws on the canvas.
 #pragma once
 
-#include "canvas.h"
-#include "screen_drawing.h"
+#include "graph/canvas.h"
+#include "graph/screen_drawing.h"
 
 #include <QImage>
 #include <QWidget>

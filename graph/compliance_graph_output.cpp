@@ -1,6 +1,6 @@
-#include "compliance_graph_output.h"
+#include "graph/compliance_graph_output.h"
 
-#include "sweep_frequency.h"
+#include "engine/sweep_frequency.h"
 
 #include <cmath>
 #include <stdexcept>

@@ -1,4 +1,4 @@
-#include "curve_drawing.h"
+#include "graph/curve_drawing.h"
 
 #include <algorithm>
 #include <cmath>

@@ -7,9 +7,9 @@
 // point after point.
 #pragma once
 
-#include "canvas.h"
-#include "graph_drawing.h"
-#include "sweep.h"
+#include "engine/sweep.h"
+#include "graph/canvas.h"
+#include "graph/graph_drawing.h"
 
 #include <vector>
 

@@ -1,7 +1,7 @@
-#include "curve_export.h"
+#include "graph/curve_export.h"
 
-#include "number_text.h"
-#include "touchstone.h"
+#include "engine/number_text.h"
+#include "engine/touchstone.h"
 
 #include <cctype>
 

@@ -5,8 +5,8 @@
 // replaced only when complete.
 #pragma once
 
-#include "drawn_curve.h"
-#include "impedance_export.h"
+#include "engine/impedance_export.h"
+#include "graph/drawn_curve.h"
 
 #include <optional>
 #include <string>

@@ -1,7 +1,7 @@
-#include "curve_reports.h"
+#include "graph/curve_reports.h"
 
-#include "anti_resonance.h"
-#include "target_compliance.h"
+#include "engine/anti_resonance.h"
+#include "engine/target_compliance.h"
 
 #include <string_view>
 

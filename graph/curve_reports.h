@@ -3,7 +3,7 @@
 // its anti-resonance peaks.
 #pragma once
 
-#include "drawn_curve.h"
+#include "graph/drawn_curve.h"
 
 #include <string>
 #include <vector>

@@ -1,7 +1,7 @@
-#include "curve_saving.h"
+#include "graph/curve_saving.h"
 
-#include "curve_export.h"
-#include "output_file.h"
+#include "engine/output_file.h"
+#include "graph/curve_export.h"
 
 namespace bypass {
 

@@ -3,8 +3,8 @@
 // temporary file and moved over the target only when complete.
 #pragma once
 
-#include "drawn_curve.h"
-#include "impedance_export.h"
+#include "engine/impedance_export.h"
+#include "graph/drawn_curve.h"
 
 #include <string>
 #include <string_view>

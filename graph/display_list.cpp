@@ -1,4 +1,4 @@
-#include "display_list.h"
+#include "graph/display_list.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
-#include "drawn_curve.h"
+#include "graph/drawn_curve.h"
 
-#include "graph_drawing.h"
+#include "graph/graph_drawing.h"
 
 #include <utility>
 

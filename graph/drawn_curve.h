@@ -3,10 +3,10 @@
 // after its run has ended. The graph itself keeps only pixels.
 #pragma once
 
-#include "run_json.h"
-#include "run_state.h"
-#include "sweep.h"
-#include "target_compliance.h"
+#include "engine/run_json.h"
+#include "engine/run_state.h"
+#include "engine/sweep.h"
+#include "engine/target_compliance.h"
 
 #include <optional>
 #include <string>

@@ -1,4 +1,4 @@
-#include "exact_size_font.h"
+#include "graph/exact_size_font.h"
 
 #include <QPainter>
 

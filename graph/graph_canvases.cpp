@@ -1,6 +1,6 @@
-#include "graph_canvases.h"
+#include "graph/graph_canvases.h"
 
-#include "fonts.h"
+#include "graph/fonts.h"
 
 namespace bypass {
 

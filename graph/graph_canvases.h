@@ -2,8 +2,8 @@
 // them: one instance, shared by the graph windows and the runs.
 #pragma once
 
-#include "canvas.h"
-#include "graph_drawing.h"
+#include "graph/canvas.h"
+#include "graph/graph_drawing.h"
 
 #include <QFont>
 

@@ -1,9 +1,9 @@
-#include "graph_data_window.h"
+#include "graph/graph_data_window.h"
 
-#include "canvas_view.h"
-#include "curve_reports.h"
-#include "text_report_dialog.h"
-#include "window_twips.h"
+#include "graph/canvas_view.h"
+#include "graph/curve_reports.h"
+#include "graph/text_report_dialog.h"
+#include "graph/window_twips.h"
 
 #include <QCloseEvent>
 #include <QLabel>

@@ -3,9 +3,9 @@
 // their targets above it, and the Analysis button.
 #pragma once
 
-#include "drawn_curve.h"
-#include "graph_canvases.h"
-#include "text_report_dialog.h"
+#include "graph/drawn_curve.h"
+#include "graph/graph_canvases.h"
+#include "graph/text_report_dialog.h"
 
 #include <QColor>
 #include <QPointer>

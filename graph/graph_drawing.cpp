@@ -1,4 +1,4 @@
-#include "graph_drawing.h"
+#include "graph/graph_drawing.h"
 
 #include <array>
 #include <cmath>

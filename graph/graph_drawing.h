@@ -4,7 +4,7 @@
 // row that a run draws.
 #pragma once
 
-#include "canvas.h"
+#include "graph/canvas.h"
 
 #include <QColor>
 

@@ -1,7 +1,7 @@
-#include "graph_printing.h"
+#include "graph/graph_printing.h"
 
-#include "graph_data_window.h"
-#include "message_box.h"
+#include "graph/graph_data_window.h"
+#include "platform/message_box.h"
 
 namespace bypass {
 

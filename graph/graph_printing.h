@@ -3,10 +3,10 @@
 // then the caution that the chosen printer is now the default.
 #pragma once
 
-#include "default_printer.h"
-#include "graph_canvases.h"
-#include "print_page.h"
-#include "printer_dialog.h"
+#include "graph/graph_canvases.h"
+#include "graph/print_page.h"
+#include "platform/default_printer.h"
+#include "platform/printer_dialog.h"
 
 #include <QPrinter>
 #include <QString>

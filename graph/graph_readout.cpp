@@ -1,7 +1,7 @@
-#include "graph_readout.h"
+#include "graph/graph_readout.h"
 
-#include "number_text.h"
-#include "sweep_frequency.h"
+#include "engine/number_text.h"
+#include "engine/sweep_frequency.h"
 
 #include <cmath>
 

@@ -4,10 +4,10 @@
 // the curve's nearest turning point.
 #pragma once
 
-#include "bank_complex_impedance.h"
-#include "drawn_curve.h"
-#include "graph_drawing.h"
-#include "sweep.h"
+#include "engine/bank_complex_impedance.h"
+#include "engine/sweep.h"
+#include "graph/drawn_curve.h"
+#include "graph/graph_drawing.h"
 
 #include <optional>
 #include <string>

@@ -1,4 +1,4 @@
-#include "graph_readout_filter.h"
+#include "graph/graph_readout_filter.h"
 
 #include <QClipboard>
 #include <QCursor>

@@ -1,14 +1,14 @@
-#include "graph_window.h"
+#include "graph/graph_window.h"
 
-#include "canvas_view.h"
-#include "curve_saving.h"
-#include "file_dialog.h"
-#include "graph_data_window.h"
-#include "graph_readout.h"
-#include "graph_readout_filter.h"
-#include "grid.h"
-#include "message_box.h"
-#include "window_twips.h"
+#include "graph/canvas_view.h"
+#include "graph/curve_saving.h"
+#include "graph/graph_data_window.h"
+#include "graph/graph_readout.h"
+#include "graph/graph_readout_filter.h"
+#include "graph/grid.h"
+#include "graph/window_twips.h"
+#include "platform/file_dialog.h"
+#include "platform/message_box.h"
 
 #include <QCloseEvent>
 #include <QDateTime>

@@ -4,9 +4,9 @@
 // are the main window's to carry out.
 #pragma once
 
-#include "drawn_curve.h"
-#include "graph_canvases.h"
-#include "graph_printing.h"
+#include "graph/drawn_curve.h"
+#include "graph/graph_canvases.h"
+#include "graph/graph_printing.h"
 
 #include <QColor>
 #include <QImage>

@@ -1,4 +1,4 @@
-#include "grid.h"
+#include "graph/grid.h"
 
 namespace bypass {
 

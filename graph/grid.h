@@ -1,8 +1,8 @@
 // The decade grid that Show Grid adds to the graph.
 #pragma once
 
-#include "canvas.h"
-#include "graph_drawing.h"
+#include "graph/canvas.h"
+#include "graph/graph_drawing.h"
 
 namespace bypass {
 

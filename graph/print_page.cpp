@@ -1,6 +1,6 @@
-#include "print_page.h"
+#include "graph/print_page.h"
 
-#include "fonts.h"
+#include "graph/fonts.h"
 
 #include <QFont>
 #include <QList>

@@ -4,7 +4,7 @@
 // area and printed at its own size; it is never shown on the screen.
 #pragma once
 
-#include "graph_canvases.h"
+#include "graph/graph_canvases.h"
 
 #include <QImage>
 #include <QRect>

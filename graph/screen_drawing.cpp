@@ -1,6 +1,6 @@
-#include "screen_drawing.h"
+#include "graph/screen_drawing.h"
 
-#include "exact_size_font.h"
+#include "graph/exact_size_font.h"
 
 #include <QPainter>
 #include <QPen>

@@ -4,7 +4,7 @@
 // small letters into blots).
 #pragma once
 
-#include "canvas.h"
+#include "graph/canvas.h"
 
 #include <QImage>
 #include <QRectF>

@@ -1,4 +1,4 @@
-#include "text_report_dialog.h"
+#include "graph/text_report_dialog.h"
 
 #include <QClipboard>
 #include <QDialogButtonBox>

@@ -1,6 +1,6 @@
-#include "window_twips.h"
+#include "graph/window_twips.h"
 
-#include "canvas.h"
+#include "graph/canvas.h"
 
 #include <QGuiApplication>
 #include <QScreen>

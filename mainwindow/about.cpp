@@ -1,7 +1,7 @@
-#include "about.h"
+#include "mainwindow/about.h"
 
-#include "window_style.h"
-#include "window_twips.h"
+#include "graph/window_twips.h"
+#include "mainwindow/window_style.h"
 
 #include <QKeyEvent>
 #include <QLabel>

@@ -1,6 +1,6 @@
-#include "field_rules_wiring.h"
+#include "mainwindow/field_rules_wiring.h"
 
-#include "file_dialog.h"
+#include "platform/file_dialog.h"
 
 #include <QCheckBox>
 #include <QLabel>

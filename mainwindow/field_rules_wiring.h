@@ -3,8 +3,8 @@
 // is shown on the controls. The Browse buttons then ask for a file.
 #pragma once
 
-#include "field_rules.h"
-#include "form1_layout.h"
+#include "engine/field_rules.h"
+#include "mainwindow/form1_layout.h"
 
 #include <QObject>
 

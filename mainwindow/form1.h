@@ -5,14 +5,14 @@
 // alive while the sweep goes on.
 #pragma once
 
-#include "canvas_graph_output.h"
-#include "drawn_curve.h"
-#include "file_dialog.h"
-#include "form1_layout.h"
-#include "graph_canvases.h"
-#include "run_settings.h"
-#include "run_state.h"
-#include "sweep.h"
+#include "engine/run_settings.h"
+#include "engine/run_state.h"
+#include "engine/sweep.h"
+#include "graph/canvas_graph_output.h"
+#include "graph/drawn_curve.h"
+#include "graph/graph_canvases.h"
+#include "mainwindow/form1_layout.h"
+#include "platform/file_dialog.h"
 
 #include <QColor>
 #include <QMainWindow>

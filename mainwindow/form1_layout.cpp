@@ -1,7 +1,7 @@
-#include "form1_layout.h"
+#include "mainwindow/form1_layout.h"
 
-#include "window_style.h"
-#include "window_twips.h"
+#include "graph/window_twips.h"
+#include "mainwindow/window_style.h"
 
 #include <QApplication>
 #include <QCheckBox>

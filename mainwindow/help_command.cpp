@@ -1,8 +1,8 @@
-#include "help_command.h"
+#include "mainwindow/help_command.h"
 
 #include "build_info.h"
-#include "help_viewer.h"
-#include "message_box.h"
+#include "platform/help_viewer.h"
+#include "platform/message_box.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,8 +1,8 @@
-#include "list_part.h"
+#include "mainwindow/list_part.h"
 
-#include "list_append.h"
-#include "output_file.h"
-#include "touchstone_part.h"
+#include "engine/list_append.h"
+#include "engine/output_file.h"
+#include "engine/touchstone_part.h"
 
 #include <vector>
 

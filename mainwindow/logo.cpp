@@ -1,4 +1,4 @@
-#include "logo.h"
+#include "mainwindow/logo.h"
 
 #include <QFont>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "option_group_focus.h"
+#include "mainwindow/option_group_focus.h"
 
 #include <QEvent>
 #include <QGroupBox>

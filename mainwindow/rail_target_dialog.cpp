@@ -1,6 +1,6 @@
-#include "rail_target_dialog.h"
+#include "mainwindow/rail_target_dialog.h"
 
-#include "rail_target.h"
+#include "engine/rail_target.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>

@@ -1,11 +1,11 @@
-#include "run_display.h"
+#include "mainwindow/run_display.h"
 
-#include "beep.h"
-#include "graph_data_window.h"
-#include "graph_window.h"
-#include "message_box.h"
-#include "number_format.h"
-#include "run_progress.h"
+#include "engine/number_format.h"
+#include "graph/graph_data_window.h"
+#include "graph/graph_window.h"
+#include "mainwindow/run_progress.h"
+#include "platform/beep.h"
+#include "platform/message_box.h"
 
 #include <QCheckBox>
 #include <QLabel>

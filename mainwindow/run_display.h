@@ -3,9 +3,9 @@
 // windows and in message boxes as they come.
 #pragma once
 
-#include "form1_layout.h"
-#include "run_events.h"
-#include "run_settings.h"
+#include "engine/run_events.h"
+#include "engine/run_settings.h"
+#include "mainwindow/form1_layout.h"
 
 #include <QString>
 

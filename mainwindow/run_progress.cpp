@@ -1,6 +1,6 @@
-#include "run_progress.h"
+#include "mainwindow/run_progress.h"
 
-#include "window_twips.h"
+#include "graph/window_twips.h"
 
 #include <QApplication>
 #include <QCoreApplication>

@@ -1,4 +1,4 @@
-#include "screen_fit.h"
+#include "mainwindow/screen_fit.h"
 
 #include <QSize>
 

@@ -1,4 +1,4 @@
-#include "window_style.h"
+#include "mainwindow/window_style.h"
 
 #include <QApplication>
 #include <QPalette>

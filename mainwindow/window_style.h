@@ -2,7 +2,7 @@
 // colours, or explicit ones. Their fonts come from designFont (fonts.h).
 #pragma once
 
-#include "fonts.h"
+#include "graph/fonts.h"
 
 #include <QColor>
 

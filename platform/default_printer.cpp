@@ -1,4 +1,4 @@
-#include "default_printer.h"
+#include "platform/default_printer.h"
 
 #include <QByteArray>
 

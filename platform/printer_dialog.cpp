@@ -1,4 +1,4 @@
-#include "printer_dialog.h"
+#include "platform/printer_dialog.h"
 
 #include <QPrintDialog>
 #include <QPrinter>

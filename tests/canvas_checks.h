@@ -1,9 +1,9 @@
 // Looking at what a run drew on the graph canvas.
 #pragma once
 
-#include "canvas.h"
-#include "graph_canvases.h"
-#include "graph_drawing.h"
+#include "graph/canvas.h"
+#include "graph/graph_canvases.h"
+#include "graph/graph_drawing.h"
 
 #include <QColor>
 #include <QImage>

@@ -6,7 +6,7 @@
 #include <QByteArray>
 #include <QtGlobal>
 
-#include "scratch_folder.h"
+#include "tests/scratch_folder.h"
 
 #include <filesystem>
 #include <string>

@@ -1,4 +1,4 @@
-#include "qt_tests.h"
+#include "tests/qt_tests.h"
 
 #include <QApplication>
 #include <QtGlobal>

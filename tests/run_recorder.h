@@ -2,9 +2,9 @@
 // compare what a run reported with what it should have, in order.
 #pragma once
 
-#include "graph_output.h"
-#include "number_format.h"
-#include "run_events.h"
+#include "engine/graph_output.h"
+#include "engine/number_format.h"
+#include "engine/run_events.h"
 
 #include <functional>
 #include <string>

@@ -1,7 +1,7 @@
-#include "batch_fit.h"
+#include "app/batch_fit.h"
 
-#include "list_file.h"
-#include "scratch_folder.h"
+#include "engine/list_file.h"
+#include "tests/scratch_folder.h"
 
 #include <gtest/gtest.h>
 

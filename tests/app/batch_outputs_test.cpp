@@ -1,8 +1,8 @@
 // The batch program's outputs beside the report, through the real program:
 // the impedance files, the target compliance and its exit status, the
 // analysis and JSON files, and list lines fitted from Touchstone files.
-#include "engine/json_reader.h"
-#include "scratch_folder.h"
+#include "tests/engine/json_reader.h"
+#include "tests/scratch_folder.h"
 
 #include <sys/wait.h>
 

@@ -1,8 +1,8 @@
-#include "batch_results.h"
-#include "sweep.h"
-#include "target_compliance.h"
+#include "app/batch_results.h"
+#include "engine/sweep.h"
+#include "engine/target_compliance.h"
 
-#include "scratch_folder.h"
+#include "tests/scratch_folder.h"
 
 #include <gtest/gtest.h>
 

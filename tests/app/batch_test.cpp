@@ -1,6 +1,6 @@
-#include "run_fixture.h"
+#include "tests/app/run_fixture.h"
 
-#include "child_process.h"
+#include "tests/child_process.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

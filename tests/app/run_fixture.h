@@ -3,15 +3,15 @@
 // main window would show them.
 #pragma once
 
-#include "canvas_graph_output.h"
-#include "graph_canvases.h"
-#include "internal_bank.h"
-#include "number_format.h"
-#include "run.h"
+#include "engine/internal_bank.h"
+#include "engine/number_format.h"
+#include "engine/run.h"
+#include "graph/canvas_graph_output.h"
+#include "graph/graph_canvases.h"
 
 #include <gtest/gtest.h>
 
-#include "scratch_folder.h"
+#include "tests/scratch_folder.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,9 +1,9 @@
-#include "run_fixture.h"
+#include "tests/app/run_fixture.h"
 
-#include "canvas_checks.h"
-#include "graph_drawing.h"
+#include "graph/graph_drawing.h"
+#include "tests/canvas_checks.h"
 
-#include "output_file.h"
+#include "engine/output_file.h"
 
 #include <QColor>
 

@@ -1,7 +1,7 @@
-#include "admittance_kernel.h"
-#include "internal_bank.h"
-#include "sweep.h"
-#include "worker_pool.h"
+#include "engine/admittance_kernel.h"
+#include "engine/internal_bank.h"
+#include "engine/sweep.h"
+#include "engine/worker_pool.h"
 
 #include <gtest/gtest.h>
 

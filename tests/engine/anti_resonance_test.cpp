@@ -1,7 +1,7 @@
-#include "anti_resonance.h"
-#include "bank_complex_impedance.h"
-#include "sweep_frequency.h"
-#include "sweep_recording.h"
+#include "engine/anti_resonance.h"
+#include "engine/bank_complex_impedance.h"
+#include "engine/sweep_frequency.h"
+#include "tests/engine/sweep_recording.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The example maker-style file in examples/ is what its generator writes, and
 // fits to the part it was made from.
-#include "example_part.h"
-#include "touchstone.h"
-#include "touchstone_part.h"
+#include "engine/touchstone.h"
+#include "engine/touchstone_part.h"
+#include "examples/example_part.h"
 
 #include "../scratch_folder.h"
 

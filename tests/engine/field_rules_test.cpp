@@ -1,5 +1,5 @@
 // The main window's field and option rules, without the window.
-#include "field_rules.h"
+#include "engine/field_rules.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "impedance_export.h"
-#include "sweep_recording.h"
+#include "engine/impedance_export.h"
+#include "tests/engine/sweep_recording.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "internal_bank.h"
+#include "engine/internal_bank.h"
 
 #include <gtest/gtest.h>
 

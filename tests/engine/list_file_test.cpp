@@ -1,8 +1,8 @@
-#include "list_file.h"
+#include "engine/list_file.h"
 
 #include <gtest/gtest.h>
 
-#include "scratch_folder.h"
+#include "tests/scratch_folder.h"
 
 #include <fcntl.h>
 #include <sys/socket.h>

@@ -1,6 +1,6 @@
-#include "list_line.h"
+#include "engine/list_line.h"
 
-#include "list_file.h"
+#include "engine/list_file.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "number_format.h"
-#include "report_line.h"
+#include "engine/number_format.h"
+#include "engine/report_line.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 //   output_file_child TARGET anonymous|named
 //
 // Prints "ready" once the temporary file holds some bytes, then waits.
-#include "output_file.h"
+#include "engine/output_file.h"
 
 #include <unistd.h>
 

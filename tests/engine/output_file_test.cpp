@@ -1,7 +1,7 @@
-#include "output_file.h"
+#include "engine/output_file.h"
 
-#include "child_process.h"
-#include "scratch_folder.h"
+#include "tests/child_process.h"
+#include "tests/scratch_folder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "part_impedance.h"
+#include "engine/part_impedance.h"
 
-#include "series_rlc.h"
+#include "tests/engine/series_rlc.h"
 
 #include <gtest/gtest.h>
 

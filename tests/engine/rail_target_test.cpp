@@ -1,6 +1,6 @@
-#include "leading_number.h"
-#include "number_text.h"
-#include "rail_target.h"
+#include "engine/leading_number.h"
+#include "engine/number_text.h"
+#include "engine/rail_target.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "internal_bank.h"
-#include "report.h"
+#include "engine/internal_bank.h"
+#include "engine/report.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "rlc_fit.h"
+#include "engine/rlc_fit.h"
 
-#include "series_rlc.h"
+#include "tests/engine/series_rlc.h"
 
 #include <gtest/gtest.h>
 

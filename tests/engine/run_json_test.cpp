@@ -1,6 +1,6 @@
-#include "json_reader.h"
-#include "run_json.h"
-#include "sweep_recording.h"
+#include "engine/run_json.h"
+#include "tests/engine/json_reader.h"
+#include "tests/engine/sweep_recording.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The checks a run makes of its settings record, and the reading of typed numbers.
-#include "run_settings.h"
+#include "engine/run_settings.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // Runs driven from a settings record, with nothing but the engine: the events
 // they report, in order, what they draw, and the report they write.
-#include "run.h"
+#include "engine/run.h"
 
 #include <gtest/gtest.h>
 
-#include "run_recorder.h"
-#include "scratch_folder.h"
+#include "tests/run_recorder.h"
+#include "tests/scratch_folder.h"
 
 #include <filesystem>
 #include <memory>

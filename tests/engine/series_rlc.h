@@ -2,8 +2,8 @@
 // it, for tests that build data from a known part.
 #pragma once
 
-#include "part_impedance.h"
-#include "run_state.h"
+#include "engine/part_impedance.h"
+#include "engine/run_state.h"
 
 #include <cmath>
 #include <complex>

@@ -2,9 +2,9 @@
 // turning points and the curve points at chosen frequencies.
 #pragma once
 
-#include "internal_bank.h"
-#include "resonance.h"
-#include "sweep.h"
+#include "engine/internal_bank.h"
+#include "engine/resonance.h"
+#include "engine/sweep.h"
 
 #include <map>
 #include <memory>

@@ -1,8 +1,8 @@
-#include "frequency_plan.h"
-#include "internal_bank.h"
-#include "resonance.h"
-#include "sweep.h"
-#include "worker_pool.h"
+#include "engine/frequency_plan.h"
+#include "engine/internal_bank.h"
+#include "engine/resonance.h"
+#include "engine/sweep.h"
+#include "engine/worker_pool.h"
 
 #include <gtest/gtest.h>
 

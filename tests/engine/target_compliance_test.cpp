@@ -1,5 +1,5 @@
-#include "sweep_recording.h"
-#include "target_compliance.h"
+#include "engine/target_compliance.h"
+#include "tests/engine/sweep_recording.h"
 
 #include <gtest/gtest.h>
 

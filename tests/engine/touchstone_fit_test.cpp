@@ -1,15 +1,15 @@
 // From a known R-L-C through a Touchstone file and back: written with the
 // writer in every unit, parameter and format, read, turned into the part's
 // impedance and fitted.
-#include "list_file.h"
-#include "list_line.h"
-#include "part_impedance.h"
-#include "rlc_fit.h"
-#include "touchstone.h"
-#include "touchstone_part.h"
+#include "engine/list_file.h"
+#include "engine/list_line.h"
+#include "engine/part_impedance.h"
+#include "engine/rlc_fit.h"
+#include "engine/touchstone.h"
+#include "engine/touchstone_part.h"
 
 #include "../scratch_folder.h"
-#include "series_rlc.h"
+#include "tests/engine/series_rlc.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "touchstone.h"
+#include "engine/touchstone.h"
 
 #include "../scratch_folder.h"
 

@@ -1,6 +1,6 @@
-#include "canvas.h"
-#include "graph_canvases.h"
-#include "image_checks.h"
+#include "graph/canvas.h"
+#include "graph/graph_canvases.h"
+#include "tests/graph/image_checks.h"
 
 #include <gtest/gtest.h>
 

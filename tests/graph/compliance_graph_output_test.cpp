@@ -1,11 +1,11 @@
 // The curve checked against a target as it is drawn gives what a check of the
 // sweep's own points gives, however the points reach the graph, and draws
 // exactly what the graph alone would.
-#include "canvas_graph_output.h"
-#include "compliance_graph_output.h"
-#include "drawn_curves.h"
-#include "graph_canvases.h"
-#include "worker_pool.h"
+#include "engine/worker_pool.h"
+#include "graph/canvas_graph_output.h"
+#include "graph/compliance_graph_output.h"
+#include "graph/graph_canvases.h"
+#include "tests/graph/drawn_curves.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "cups_server.h"
+#include "tests/graph/cups_server.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,10 +1,10 @@
-#include "canvas_graph_output.h"
-#include "curve_drawing.h"
-#include "graph_canvases.h"
-#include "graph_drawing.h"
-#include "internal_bank.h"
-#include "sweep.h"
-#include "worker_pool.h"
+#include "engine/internal_bank.h"
+#include "engine/sweep.h"
+#include "engine/worker_pool.h"
+#include "graph/canvas_graph_output.h"
+#include "graph/curve_drawing.h"
+#include "graph/graph_canvases.h"
+#include "graph/graph_drawing.h"
 
 #include <gtest/gtest.h>
 

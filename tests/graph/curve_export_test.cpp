@@ -1,5 +1,5 @@
-#include "curve_export.h"
-#include "drawn_curves.h"
+#include "graph/curve_export.h"
+#include "tests/graph/drawn_curves.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "anti_resonance.h"
-#include "curve_reports.h"
-#include "drawn_curves.h"
+#include "engine/anti_resonance.h"
+#include "graph/curve_reports.h"
+#include "tests/graph/drawn_curves.h"
 
 #include <gtest/gtest.h>
 

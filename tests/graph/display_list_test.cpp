@@ -1,9 +1,9 @@
-#include "canvas_graph_output.h"
-#include "display_list.h"
-#include "graph_canvases.h"
-#include "graph_drawing.h"
-#include "internal_bank.h"
-#include "sweep.h"
+#include "engine/internal_bank.h"
+#include "engine/sweep.h"
+#include "graph/canvas_graph_output.h"
+#include "graph/display_list.h"
+#include "graph/graph_canvases.h"
+#include "graph/graph_drawing.h"
 
 #include <gtest/gtest.h>
 

@@ -2,10 +2,10 @@
 // the turning points their sweeps really find.
 #pragma once
 
-#include "drawn_curve.h"
-#include "internal_bank.h"
-#include "resonance.h"
-#include "sweep.h"
+#include "engine/internal_bank.h"
+#include "engine/resonance.h"
+#include "engine/sweep.h"
+#include "graph/drawn_curve.h"
 
 #include <complex>
 #include <string>

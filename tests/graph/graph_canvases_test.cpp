@@ -1,6 +1,6 @@
-#include "graph_canvases.h"
-#include "graph_drawing.h"
-#include "image_checks.h"
+#include "graph/graph_canvases.h"
+#include "graph/graph_drawing.h"
+#include "tests/graph/image_checks.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "drawn_curves.h"
-#include "graph_readout.h"
-#include "graph_readout_filter.h"
-#include "ui_fixture.h"
+#include "graph/graph_readout.h"
+#include "graph/graph_readout_filter.h"
+#include "tests/graph/drawn_curves.h"
+#include "tests/ui_fixture.h"
 
 #include <QClipboard>
 #include <QEvent>

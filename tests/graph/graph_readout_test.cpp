@@ -1,5 +1,5 @@
-#include "drawn_curves.h"
-#include "graph_readout.h"
+#include "graph/graph_readout.h"
+#include "tests/graph/drawn_curves.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,10 @@
-#include "qt_tests.h"
+#include "tests/qt_tests.h"
 
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtGlobal>
-
 
 #include <cstdio>
 

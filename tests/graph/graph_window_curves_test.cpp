@@ -1,18 +1,18 @@
 // The graph windows with the curves drawn this session: Save Curve, the
 // readout line under the plot, the compliance box and the Analysis window.
-#include "canvas_view.h"
-#include "curve_export.h"
-#include "curve_reports.h"
-#include "drawn_curves.h"
-#include "file_dialog.h"
-#include "graph_data_window.h"
-#include "graph_readout.h"
-#include "graph_window.h"
-#include "message_box.h"
-#include "scratch_folder.h"
-#include "text_report_dialog.h"
-#include "ui_fixture.h"
-#include "window_twips.h"
+#include "graph/canvas_view.h"
+#include "graph/curve_export.h"
+#include "graph/curve_reports.h"
+#include "graph/graph_data_window.h"
+#include "graph/graph_readout.h"
+#include "graph/graph_window.h"
+#include "graph/text_report_dialog.h"
+#include "graph/window_twips.h"
+#include "platform/file_dialog.h"
+#include "platform/message_box.h"
+#include "tests/graph/drawn_curves.h"
+#include "tests/scratch_folder.h"
+#include "tests/ui_fixture.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -1,10 +1,10 @@
-#include "canvas_view.h"
-#include "graph_canvases.h"
-#include "graph_data_window.h"
-#include "graph_drawing.h"
-#include "graph_window.h"
-#include "image_checks.h"
-#include "window_twips.h"
+#include "graph/canvas_view.h"
+#include "graph/graph_canvases.h"
+#include "graph/graph_data_window.h"
+#include "graph/graph_drawing.h"
+#include "graph/graph_window.h"
+#include "graph/window_twips.h"
+#include "tests/graph/image_checks.h"
 
 #include <QApplication>
 #include <QGuiApplication>

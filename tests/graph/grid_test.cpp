@@ -1,7 +1,7 @@
-#include "graph_canvases.h"
-#include "graph_drawing.h"
-#include "grid.h"
-#include "image_checks.h"
+#include "graph/graph_canvases.h"
+#include "graph/graph_drawing.h"
+#include "graph/grid.h"
+#include "tests/graph/image_checks.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Pixel queries on canvas images, shared by the graph tests.
 #pragma once
 
-#include "canvas.h"
+#include "graph/canvas.h"
 
 #include <QColor>
 #include <QImage>

@@ -1,18 +1,18 @@
 // Print Graph through a real print system: a CUPS scheduler of the test's own
 // with queues on the virtual PDF printer, whose PDF files are looked at page by
 // page; and the default printer as CUPS reports it afterwards.
-#include "cups_server.h"
-#include "default_printer.h"
-#include "graph_canvases.h"
-#include "graph_data_window.h"
-#include "graph_drawing.h"
-#include "graph_printing.h"
-#include "graph_window.h"
-#include "message_box.h"
-#include "modal_dialog.h"
-#include "print_checks.h"
-#include "print_fakes.h"
-#include "printer_dialog.h"
+#include "graph/graph_canvases.h"
+#include "graph/graph_data_window.h"
+#include "graph/graph_drawing.h"
+#include "graph/graph_printing.h"
+#include "graph/graph_window.h"
+#include "platform/default_printer.h"
+#include "platform/message_box.h"
+#include "platform/printer_dialog.h"
+#include "tests/graph/cups_server.h"
+#include "tests/graph/modal_dialog.h"
+#include "tests/graph/print_checks.h"
+#include "tests/graph/print_fakes.h"
 
 #include <QComboBox>
 #include <QCoreApplication>

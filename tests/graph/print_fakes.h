@@ -3,10 +3,10 @@
 // its own, for the Print Graph tests.
 #pragma once
 
-#include "default_printer.h"
-#include "graph_printing.h"
-#include "print_page.h"
-#include "printer_dialog.h"
+#include "graph/graph_printing.h"
+#include "graph/print_page.h"
+#include "platform/default_printer.h"
+#include "platform/printer_dialog.h"
 
 #include <QPageLayout>
 #include <QPointF>

@@ -1,13 +1,13 @@
-#include "graph_canvases.h"
-#include "graph_data_window.h"
-#include "graph_drawing.h"
-#include "graph_printing.h"
-#include "graph_window.h"
-#include "message_box.h"
-#include "modal_dialog.h"
-#include "print_checks.h"
-#include "print_fakes.h"
-#include "printer_dialog.h"
+#include "graph/graph_canvases.h"
+#include "graph/graph_data_window.h"
+#include "graph/graph_drawing.h"
+#include "graph/graph_printing.h"
+#include "graph/graph_window.h"
+#include "platform/message_box.h"
+#include "platform/printer_dialog.h"
+#include "tests/graph/modal_dialog.h"
+#include "tests/graph/print_checks.h"
+#include "tests/graph/print_fakes.h"
 
 #include <QFileInfo>
 #include <QPushButton>

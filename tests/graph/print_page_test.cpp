@@ -1,7 +1,7 @@
-#include "graph_canvases.h"
-#include "graph_drawing.h"
-#include "print_checks.h"
-#include "print_page.h"
+#include "graph/graph_canvases.h"
+#include "graph/graph_drawing.h"
+#include "graph/print_page.h"
+#include "tests/graph/print_checks.h"
 
 #include <QApplication>
 #include <QPainter>

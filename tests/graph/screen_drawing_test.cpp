@@ -1,9 +1,9 @@
-#include "canvas.h"
-#include "exact_size_font.h"
-#include "graph_canvases.h"
-#include "graph_drawing.h"
-#include "image_checks.h"
-#include "screen_drawing.h"
+#include "graph/canvas.h"
+#include "graph/exact_size_font.h"
+#include "graph/graph_canvases.h"
+#include "graph/graph_drawing.h"
+#include "graph/screen_drawing.h"
+#include "tests/graph/image_checks.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

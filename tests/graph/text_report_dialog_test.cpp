@@ -1,5 +1,5 @@
-#include "text_report_dialog.h"
-#include "ui_fixture.h"
+#include "graph/text_report_dialog.h"
+#include "tests/ui_fixture.h"
 
 #include <QClipboard>
 #include <QFontMetrics>

@@ -2,16 +2,16 @@
 // of them, compliance and analysis in the graph data window, Save Curve and
 // the readout in the graph window; and the main window's helpers for a bank's
 // inputs: Target from rail and Add Part from Touchstone.
-#include "form1_fixture.h"
+#include "tests/mainwindow/form1_fixture.h"
 
-#include "canvas_view.h"
-#include "curve_export.h"
-#include "curve_reports.h"
-#include "graph/modal_dialog.h"
-#include "graph_data_window.h"
-#include "graph_window.h"
-#include "list_file.h"
-#include "text_report_dialog.h"
+#include "engine/list_file.h"
+#include "graph/canvas_view.h"
+#include "graph/curve_export.h"
+#include "graph/curve_reports.h"
+#include "graph/graph_data_window.h"
+#include "graph/graph_window.h"
+#include "graph/text_report_dialog.h"
+#include "tests/graph/modal_dialog.h"
 
 #include <QAction>
 #include <QCheckBox>

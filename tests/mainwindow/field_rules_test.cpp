@@ -1,7 +1,7 @@
 // The rules that keep the main window's fields consistent while they are
 // edited: the two mode switches, the total capacitance, the target field, the
 // Browse dialogs and the Start caption reset.
-#include "form1_fixture.h"
+#include "tests/mainwindow/form1_fixture.h"
 
 #include <QCheckBox>
 #include <QLabel>

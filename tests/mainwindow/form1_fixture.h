@@ -4,11 +4,11 @@
 // by a watchdog and fails the test instead of hanging it.
 #pragma once
 
-#include "beep.h"
-#include "file_dialog.h"
-#include "form1.h"
-#include "help_viewer.h"
-#include "message_box.h"
+#include "mainwindow/form1.h"
+#include "platform/beep.h"
+#include "platform/file_dialog.h"
+#include "platform/help_viewer.h"
+#include "platform/message_box.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -20,7 +20,7 @@
 
 #include <gtest/gtest.h>
 
-#include "scratch_folder.h"
+#include "tests/scratch_folder.h"
 
 #include <deque>
 #include <filesystem>

@@ -1,6 +1,6 @@
 #include "build_info.h"
-#include "help_command.h"
-#include "scratch_folder.h"
+#include "mainwindow/help_command.h"
+#include "tests/scratch_folder.h"
 
 #include <QDir>
 #include <QString>

@@ -1,12 +1,12 @@
 // The menu bar, the graph background choice, the about box and Help.
-#include "form1_fixture.h"
+#include "tests/mainwindow/form1_fixture.h"
 
-#include "fake_opener.h"
+#include "tests/fake_opener.h"
 
-#include "about.h"
-#include "graph_data_window.h"
-#include "graph_window.h"
-#include "help_command.h"
+#include "graph/graph_data_window.h"
+#include "graph/graph_window.h"
+#include "mainwindow/about.h"
+#include "mainwindow/help_command.h"
 
 #include <QAction>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "graph/modal_dialog.h"
-#include "rail_target_dialog.h"
-#include "ui_fixture.h"
+#include "mainwindow/rail_target_dialog.h"
+#include "tests/graph/modal_dialog.h"
+#include "tests/ui_fixture.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>

@@ -1,12 +1,12 @@
 // Runs started from the main window, and the graph window's commands that
 // follow them: Run Another, Clear graph, closing a graph window, End.
-#include "form1_fixture.h"
+#include "tests/mainwindow/form1_fixture.h"
 
-#include "canvas_checks.h"
-#include "graph_data_window.h"
-#include "graph_drawing.h"
-#include "graph_window.h"
-#include "run_display.h"
+#include "graph/graph_data_window.h"
+#include "graph/graph_drawing.h"
+#include "graph/graph_window.h"
+#include "mainwindow/run_display.h"
+#include "tests/canvas_checks.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -1,6 +1,6 @@
 // The main window on a 1920 x 1080 screen at a scale factor of 2: 960 x 540
 // points, shorter than the window's client area.
-#include "qt_tests.h"
+#include "tests/qt_tests.h"
 
 #include <QByteArray>
 #include <QDir>

@@ -1,7 +1,7 @@
 // At 200 % on a 1920 x 1080 screen the main window's client area is taller
 // than the screen: the window stays on the screen, its layout keeps its
 // places and scrolls, and every control can be brought into view.
-#include "form1_fixture.h"
+#include "tests/mainwindow/form1_fixture.h"
 
 #include <QCheckBox>
 #include <QGroupBox>

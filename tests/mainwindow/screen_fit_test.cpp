@@ -1,5 +1,5 @@
 // Where the main window's client area goes on a screen of a given free area.
-#include "screen_fit.h"
+#include "mainwindow/screen_fit.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // The main window as it opens: every control's kind, caption, place, font and
 // visibility, the selections, empty fields, the focus order and the window's
 // own place on the screen.
-#include "form1_fixture.h"
+#include "tests/mainwindow/form1_fixture.h"
 
-#include "graph_data_window.h"
-#include "graph_window.h"
-#include "logo.h"
+#include "graph/graph_data_window.h"
+#include "graph/graph_window.h"
+#include "mainwindow/logo.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>

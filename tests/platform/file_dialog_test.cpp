@@ -1,6 +1,6 @@
 // The real file dialogs behind the Browse buttons, answered from inside their
 // own event loop the way a user would answer them.
-#include "file_dialog.h"
+#include "platform/file_dialog.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include "scratch_folder.h"
+#include "tests/scratch_folder.h"
 
 #include <filesystem>
 #include <fstream>

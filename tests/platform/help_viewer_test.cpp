@@ -1,6 +1,6 @@
 // The desktop's opener for the help page, started as a real process: the call
 // returns at once, and a failure is told afterwards with its reason.
-#include "help_viewer.h"
+#include "platform/help_viewer.h"
 
 #include <QObject>
 #include <QString>
@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include "fake_opener.h"
-#include "scratch_folder.h"
+#include "tests/fake_opener.h"
+#include "tests/scratch_folder.h"
 
 #include <filesystem>
 #include <memory>

@@ -1,5 +1,5 @@
 // The program's real message box, answered from inside its own event loop.
-#include "message_box.h"
+#include "platform/message_box.h"
 
 #include <QApplication>
 #include <QFontMetrics>
