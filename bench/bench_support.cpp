@@ -3,6 +3,7 @@
 #include "bench/reference_kernel.h"
 #include "engine/frequency_plan.h"
 #include "engine/internal_bank.h"
+#include "engine/worker_pool.h"
 
 #include <chrono>
 #include <cstdio>
@@ -105,6 +106,17 @@ void timeAgainstReference(benchmark::State& state, const std::function<void()>& 
     state.counters["program_s"] = programSeconds / iterations;
     state.counters["reference_s"] = referenceSeconds / iterations;
     state.counters["program/reference"] = programSeconds / referenceSeconds;
+}
+
+int runRegisteredBenchmarks(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (!referenceKernelIsExact()) {
+        return 1;
+    }
+    std::printf("hardware threads: %u\n", hardwareThreadCount());
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
 }
 
 } // namespace bypass

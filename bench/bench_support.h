@@ -40,6 +40,10 @@ double referenceForWorkload(const BankColumns& bank, const Workload& workload, u
 // says so on standard error when it differs (the comparison would be void).
 bool referenceKernelIsExact();
 
+// Runs the benchmarks registered so far with the command line's options,
+// once the reference kernel is found exact; the exit status of a bench program.
+int runRegisteredBenchmarks(int argc, char** argv);
+
 // Threads that keep cores busy with divisions while they exist.
 class BackgroundLoad {
   public:

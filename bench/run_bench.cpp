@@ -19,7 +19,6 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -149,12 +148,5 @@ int main(int argc, char** argv) {
         ->Arg(4)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond);
-    benchmark::Initialize(&argc, argv);
-    if (!referenceKernelIsExact()) {
-        return 1;
-    }
-    std::printf("hardware threads: %u\n", hardwareThreadCount());
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runRegisteredBenchmarks(argc, argv);
 }

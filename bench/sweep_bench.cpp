@@ -8,7 +8,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -96,12 +95,5 @@ int main(int argc, char** argv) {
         ->Args({3, 1, 4})
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond);
-    benchmark::Initialize(&argc, argv);
-    if (!referenceKernelIsExact()) {
-        return 1;
-    }
-    std::printf("hardware threads: %u\n", hardwareThreadCount());
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runRegisteredBenchmarks(argc, argv);
 }
