@@ -24,6 +24,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -330,19 +331,15 @@ int main(int argc, char** argv) {
     if (!outcome.isCompleted()) {
         return 1; // no pictures
     }
-    bool picturesSaved = true;
-    if (has("--graph")) {
-        std::string error = savePicture(canvases.graph.image(), options["--graph"]);
-        if (!error.empty()) {
-            std::cerr << error << "\n";
-            picturesSaved = false;
-        }
-    }
-    if (has("--legend")) {
-        std::string error = savePicture(canvases.legend.image(), options["--legend"]);
-        if (!error.empty()) {
-            std::cerr << error << "\n";
-            picturesSaved = false;
+    bool allWritten = true;
+    const std::pair<const char*, const QImage*> pictures[] = {
+        {"--graph", &canvases.graph.image()}, {"--legend", &canvases.legend.image()}};
+    for (const auto& [option, image] : pictures) {
+        if (has(option)) {
+            if (std::string error = savePicture(*image, options[option]); !error.empty()) {
+                std::cerr << error << "\n";
+                allWritten = false;
+            }
         }
     }
 
@@ -350,7 +347,6 @@ int main(int argc, char** argv) {
     if (compliance) {
         std::cout << bypass::complianceText(*compliance) << std::flush;
     }
-    bool resultsWritten = true;
     bypass::CompletedRun run;
     run.inputs = bypass::runInputsOf(settings, bypass::build::version,
                                      events.runComments.value_or(settings.comments),
@@ -363,9 +359,9 @@ int main(int argc, char** argv) {
     for (const std::string& error :
          bypass::writeResultFiles(results.request, run, bypass::exportDateText())) {
         std::cerr << error << "\n";
-        resultsWritten = false;
+        allWritten = false;
     }
-    if (!picturesSaved || !resultsWritten) {
+    if (!allWritten) {
         return 1;
     }
     return bypass::targetRequirementFailed(results.request, compliance) ? bypass::exitTargetExceeded

@@ -39,7 +39,7 @@ class ShownEvents : public RunEvents {
     std::string graphCommentsShown;
     std::vector<TurningPoint> turningPoints;
     bool graphShown = false; // a completed run
-    int beeps = 0;           // two for each completed run
+    int completedRuns = 0;
     // Asked between blocks; false stops the run.
     std::function<bool(std::int64_t done, std::int64_t total)> onProgress;
     std::atomic<bool> stop{false};
@@ -80,7 +80,7 @@ class ShownEvents : public RunEvents {
             messages.push_back(outcome.message());
         }
         if (outcome.isCompleted()) {
-            beeps += 2;
+            ++completedRuns;
             graphShown = true;
         }
     }

@@ -104,7 +104,7 @@ TEST_F(InternalRun, CompletesWithReportResultLineAndGraph) {
     ASSERT_EQ(events.resultLines.size(), 3u);
     EXPECT_EQ(events.resultLines[1].substr(0, 25), "Found a Max at (MHz) 50.3");
     EXPECT_EQ(state->curveNumber, 2);
-    EXPECT_EQ(events.beeps, 2);
+    EXPECT_EQ(events.completedRuns, 1);
     EXPECT_EQ(events.graphCommentsShown, "bank A");
     EXPECT_TRUE(events.graphShown);
 
@@ -234,7 +234,7 @@ TEST_F(InternalRun, AReportThatCannotBeWrittenAtTheEndLeavesTheGraphAsItWas) {
     EXPECT_EQ(state->curveNumber, 2);
     EXPECT_EQ(events.startCaption, "Start");
     EXPECT_FALSE(events.graphShown);
-    EXPECT_EQ(events.beeps, 2) << "only the first run beeped";
+    EXPECT_EQ(events.completedRuns, 1) << "only the first run completed";
     EXPECT_TRUE(canvases->graph.image() == graphBefore) << "no half-drawn curve";
     EXPECT_TRUE(canvases->legend.image() == legendBefore) << "no legend row";
 
