@@ -1,8 +1,8 @@
 #include "app/batch_fit.h"
 
-#include "engine/list_append.h"
-#include "engine/number_text.h"
-#include "engine/output_file.h"
+#include "engine/files/list_append.h"
+#include "engine/files/output_file.h"
+#include "engine/numbers/number_text.h"
 
 #include <cmath>
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "app/batch_results.h"
-#include "engine/touchstone_part.h"
+#include "engine/analysis/touchstone_part.h"
 
 #include <string>
 #include <vector>

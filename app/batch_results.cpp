@@ -1,8 +1,8 @@
 #include "app/batch_results.h"
 
 #include "build_info.h"
-#include "engine/output_file.h"
-#include "engine/touchstone.h"
+#include "engine/files/output_file.h"
+#include "engine/files/touchstone.h"
 #include "graph/curve_export.h"
 #include "graph/drawn_curve.h"
 

@@ -4,15 +4,15 @@
 // checked before the run; the files are written only after it has completed.
 #pragma once
 
-#include "engine/anti_resonance.h"
-#include "engine/frequency_plan.h"
-#include "engine/impedance_export.h"
-#include "engine/rail_target.h"
-#include "engine/run_json.h"
-#include "engine/run_settings.h"
-#include "engine/run_state.h"
-#include "engine/sweep.h"
-#include "engine/target_compliance.h"
+#include "engine/analysis/anti_resonance.h"
+#include "engine/analysis/rail_target.h"
+#include "engine/analysis/target_compliance.h"
+#include "engine/bank/capacitor_bank.h"
+#include "engine/results/impedance_export.h"
+#include "engine/results/run_json.h"
+#include "engine/run/run_settings.h"
+#include "engine/sweep/frequency_plan.h"
+#include "engine/sweep/sweep.h"
 
 #include <map>
 #include <optional>

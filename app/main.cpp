@@ -1,6 +1,6 @@
 // The program a designer starts: the main window, and the event loop until End.
 #include "build_info.h"
-#include "engine/worker_pool.h"
+#include "engine/sweep/worker_pool.h"
 #include "mainwindow/form1.h"
 #include "mainwindow/help_command.h"
 

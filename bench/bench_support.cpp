@@ -1,9 +1,9 @@
 #include "bench/bench_support.h"
 
 #include "bench/reference_kernel.h"
-#include "engine/frequency_plan.h"
-#include "engine/internal_bank.h"
-#include "engine/worker_pool.h"
+#include "engine/bank/internal_bank.h"
+#include "engine/sweep/frequency_plan.h"
+#include "engine/sweep/worker_pool.h"
 
 #include <chrono>
 #include <cstdio>

@@ -3,9 +3,9 @@
 // in the same run, so that the ratio holds however busy the machine is.
 #pragma once
 
-#include "engine/admittance_kernel.h"
-#include "engine/frequency_plan.h"
-#include "engine/sweep.h"
+#include "engine/sweep/admittance_kernel.h"
+#include "engine/sweep/frequency_plan.h"
+#include "engine/sweep/sweep.h"
 
 #include <benchmark/benchmark.h>
 

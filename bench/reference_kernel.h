@@ -4,7 +4,7 @@
 // magnitude, no search for turning points, no curve.
 #pragma once
 
-#include "engine/admittance_kernel.h"
+#include "engine/sweep/admittance_kernel.h"
 
 #include <cstdint>
 

@@ -5,9 +5,9 @@
 // threads. Each reports program_s, reference_s and the time ratio
 // program/reference, measured in turn in the same run.
 #include "bench/bench_support.h"
-#include "engine/internal_bank.h"
-#include "engine/run.h"
-#include "engine/worker_pool.h"
+#include "engine/bank/internal_bank.h"
+#include "engine/run/run.h"
+#include "engine/sweep/worker_pool.h"
 #include "graph/canvas_graph_output.h"
 #include "graph/graph_canvases.h"
 

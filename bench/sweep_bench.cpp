@@ -3,8 +3,8 @@
 // four busy threads. Each reports program_s, reference_s and the time ratio
 // program/reference, measured in turn in the same run.
 #include "bench/bench_support.h"
-#include "engine/sweep.h"
-#include "engine/worker_pool.h"
+#include "engine/sweep/sweep.h"
+#include "engine/sweep/worker_pool.h"
 
 #include <benchmark/benchmark.h>
 

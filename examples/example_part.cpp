@@ -1,7 +1,7 @@
 #include "examples/example_part.h"
 
-#include "engine/run_state.h"
-#include "engine/touchstone.h"
+#include "engine/bank/capacitor_bank.h"
+#include "engine/files/touchstone.h"
 
 #include <cmath>
 #include <complex>

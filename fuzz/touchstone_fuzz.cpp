@@ -3,9 +3,9 @@
 // line inside the text, or data the rest of the road can take: frequencies
 // that increase, finite values, a writer whose output reads back, and an
 // impedance and a fit that are either refused or finite.
-#include "engine/part_impedance.h"
-#include "engine/rlc_fit.h"
-#include "engine/touchstone.h"
+#include "engine/analysis/part_impedance.h"
+#include "engine/analysis/rlc_fit.h"
+#include "engine/files/touchstone.h"
 
 #include <cmath>
 #include <cstdint>

@@ -1,7 +1,7 @@
 // The runs' graph operations carried out on the two persistent canvases.
 #pragma once
 
-#include "engine/graph_output.h"
+#include "engine/run/graph_output.h"
 #include "graph/graph_canvases.h"
 
 namespace bypass {

@@ -1,6 +1,6 @@
 #include "graph/compliance_graph_output.h"
 
-#include "engine/sweep_frequency.h"
+#include "engine/sweep/sweep_frequency.h"
 
 #include <cmath>
 #include <stdexcept>

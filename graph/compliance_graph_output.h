@@ -5,9 +5,9 @@
 // graph's own reduction and the pieces' results are joined in order.
 #pragma once
 
-#include "engine/graph_output.h"
-#include "engine/sweep.h"
-#include "engine/target_compliance.h"
+#include "engine/analysis/target_compliance.h"
+#include "engine/run/graph_output.h"
+#include "engine/sweep/sweep.h"
 
 #include <optional>
 

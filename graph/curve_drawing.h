@@ -7,7 +7,7 @@
 // point after point.
 #pragma once
 
-#include "engine/sweep.h"
+#include "engine/sweep/sweep.h"
 #include "graph/canvas.h"
 #include "graph/graph_drawing.h"
 

@@ -1,7 +1,7 @@
 #include "graph/curve_export.h"
 
-#include "engine/number_text.h"
-#include "engine/touchstone.h"
+#include "engine/files/touchstone.h"
+#include "engine/numbers/number_text.h"
 
 #include <cctype>
 

@@ -5,7 +5,7 @@
 // replaced only when complete.
 #pragma once
 
-#include "engine/impedance_export.h"
+#include "engine/results/impedance_export.h"
 #include "graph/drawn_curve.h"
 
 #include <optional>

@@ -1,7 +1,7 @@
 #include "graph/curve_reports.h"
 
-#include "engine/anti_resonance.h"
-#include "engine/target_compliance.h"
+#include "engine/analysis/anti_resonance.h"
+#include "engine/analysis/target_compliance.h"
 
 #include <string_view>
 

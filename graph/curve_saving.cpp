@@ -1,6 +1,6 @@
 #include "graph/curve_saving.h"
 
-#include "engine/output_file.h"
+#include "engine/files/output_file.h"
 #include "graph/curve_export.h"
 
 namespace bypass {

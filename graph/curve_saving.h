@@ -3,7 +3,7 @@
 // temporary file and moved over the target only when complete.
 #pragma once
 
-#include "engine/impedance_export.h"
+#include "engine/results/impedance_export.h"
 #include "graph/drawn_curve.h"
 
 #include <string>

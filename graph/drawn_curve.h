@@ -3,10 +3,10 @@
 // after its run has ended. The graph itself keeps only pixels.
 #pragma once
 
-#include "engine/run_json.h"
-#include "engine/run_state.h"
-#include "engine/sweep.h"
-#include "engine/target_compliance.h"
+#include "engine/analysis/target_compliance.h"
+#include "engine/bank/capacitor_bank.h"
+#include "engine/results/run_json.h"
+#include "engine/sweep/sweep.h"
 
 #include <optional>
 #include <string>

@@ -1,7 +1,7 @@
 #include "graph/graph_readout.h"
 
-#include "engine/number_text.h"
-#include "engine/sweep_frequency.h"
+#include "engine/numbers/number_text.h"
+#include "engine/sweep/sweep_frequency.h"
 
 #include <cmath>
 

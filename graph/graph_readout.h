@@ -4,8 +4,8 @@
 // the curve's nearest turning point.
 #pragma once
 
-#include "engine/bank_complex_impedance.h"
-#include "engine/sweep.h"
+#include "engine/sweep/bank_complex_impedance.h"
+#include "engine/sweep/sweep.h"
 #include "graph/drawn_curve.h"
 #include "graph/graph_drawing.h"
 

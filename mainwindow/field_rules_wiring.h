@@ -3,7 +3,7 @@
 // is shown on the controls. The Browse buttons then ask for a file.
 #pragma once
 
-#include "engine/field_rules.h"
+#include "engine/run/field_rules.h"
 #include "mainwindow/form1_layout.h"
 
 #include <QObject>

@@ -1,6 +1,6 @@
 #include "mainwindow/form1.h"
 
-#include "engine/run.h"
+#include "engine/run/run.h"
 #include "graph/compliance_graph_output.h"
 #include "graph/graph_data_window.h"
 #include "graph/graph_window.h"

@@ -5,9 +5,9 @@
 // alive while the sweep goes on.
 #pragma once
 
-#include "engine/run_settings.h"
-#include "engine/run_state.h"
-#include "engine/sweep.h"
+#include "engine/bank/capacitor_bank.h"
+#include "engine/run/run_settings.h"
+#include "engine/sweep/sweep.h"
 #include "graph/canvas_graph_output.h"
 #include "graph/drawn_curve.h"
 #include "graph/graph_canvases.h"

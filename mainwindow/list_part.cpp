@@ -1,8 +1,8 @@
 #include "mainwindow/list_part.h"
 
-#include "engine/list_append.h"
-#include "engine/output_file.h"
-#include "engine/touchstone_part.h"
+#include "engine/analysis/touchstone_part.h"
+#include "engine/files/list_append.h"
+#include "engine/files/output_file.h"
 
 #include <vector>
 

@@ -1,6 +1,6 @@
 #include "mainwindow/rail_target_dialog.h"
 
-#include "engine/rail_target.h"
+#include "engine/analysis/rail_target.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>

@@ -1,6 +1,6 @@
 #include "mainwindow/run_display.h"
 
-#include "engine/number_format.h"
+#include "engine/numbers/number_format.h"
 #include "graph/graph_data_window.h"
 #include "graph/graph_window.h"
 #include "mainwindow/run_progress.h"

@@ -3,8 +3,8 @@
 // windows and in message boxes as they come.
 #pragma once
 
-#include "engine/run_events.h"
-#include "engine/run_settings.h"
+#include "engine/run/run_events.h"
+#include "engine/run/run_settings.h"
 #include "mainwindow/form1_layout.h"
 
 #include <QString>

@@ -2,9 +2,9 @@
 // compare what a run reported with what it should have, in order.
 #pragma once
 
-#include "engine/graph_output.h"
-#include "engine/number_format.h"
-#include "engine/run_events.h"
+#include "engine/numbers/number_format.h"
+#include "engine/run/graph_output.h"
+#include "engine/run/run_events.h"
 
 #include <functional>
 #include <string>

@@ -1,6 +1,6 @@
 #include "app/batch_fit.h"
 
-#include "engine/list_file.h"
+#include "engine/files/list_file.h"
 #include "tests/scratch_folder.h"
 
 #include <gtest/gtest.h>

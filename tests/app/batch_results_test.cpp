@@ -1,6 +1,6 @@
 #include "app/batch_results.h"
-#include "engine/sweep.h"
-#include "engine/target_compliance.h"
+#include "engine/analysis/target_compliance.h"
+#include "engine/sweep/sweep.h"
 
 #include "tests/scratch_folder.h"
 

@@ -1,7 +1,7 @@
 // Runs whose sweep is spread over a pool of workers: the report, the result
 // lines and the pictures are those of the same run on its own thread, and a
 // run stopped half way still leaves nothing behind.
-#include "engine/worker_pool.h"
+#include "engine/sweep/worker_pool.h"
 #include "tests/app/run_fixture.h"
 
 #include <gtest/gtest.h>

@@ -3,9 +3,9 @@
 // main window would show them.
 #pragma once
 
-#include "engine/internal_bank.h"
-#include "engine/number_format.h"
-#include "engine/run.h"
+#include "engine/bank/internal_bank.h"
+#include "engine/numbers/number_format.h"
+#include "engine/run/run.h"
 #include "graph/canvas_graph_output.h"
 #include "graph/graph_canvases.h"
 

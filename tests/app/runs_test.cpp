@@ -3,7 +3,7 @@
 #include "graph/graph_drawing.h"
 #include "tests/canvas_checks.h"
 
-#include "engine/output_file.h"
+#include "engine/files/output_file.h"
 
 #include <QColor>
 

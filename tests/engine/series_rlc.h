@@ -2,8 +2,8 @@
 // it, for tests that build data from a known part.
 #pragma once
 
-#include "engine/part_impedance.h"
-#include "engine/run_state.h"
+#include "engine/analysis/part_impedance.h"
+#include "engine/bank/capacitor_bank.h"
 
 #include <cmath>
 #include <complex>

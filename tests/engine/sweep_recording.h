@@ -2,9 +2,9 @@
 // turning points and the curve points at chosen frequencies.
 #pragma once
 
-#include "engine/internal_bank.h"
-#include "engine/resonance.h"
-#include "engine/sweep.h"
+#include "engine/bank/internal_bank.h"
+#include "engine/bank/resonance.h"
+#include "engine/sweep/sweep.h"
 
 #include <map>
 #include <memory>

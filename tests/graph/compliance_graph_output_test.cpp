@@ -1,7 +1,7 @@
 // The curve checked against a target as it is drawn gives what a check of the
 // sweep's own points gives, however the points reach the graph, and draws
 // exactly what the graph alone would.
-#include "engine/worker_pool.h"
+#include "engine/sweep/worker_pool.h"
 #include "graph/canvas_graph_output.h"
 #include "graph/compliance_graph_output.h"
 #include "graph/graph_canvases.h"

@@ -1,4 +1,4 @@
-#include "engine/anti_resonance.h"
+#include "engine/analysis/anti_resonance.h"
 #include "graph/curve_reports.h"
 #include "tests/graph/drawn_curves.h"
 

@@ -1,5 +1,5 @@
-#include "engine/internal_bank.h"
-#include "engine/sweep.h"
+#include "engine/bank/internal_bank.h"
+#include "engine/sweep/sweep.h"
 #include "graph/canvas_graph_output.h"
 #include "graph/display_list.h"
 #include "graph/graph_canvases.h"

@@ -2,9 +2,9 @@
 // the turning points their sweeps really find.
 #pragma once
 
-#include "engine/internal_bank.h"
-#include "engine/resonance.h"
-#include "engine/sweep.h"
+#include "engine/bank/internal_bank.h"
+#include "engine/bank/resonance.h"
+#include "engine/sweep/sweep.h"
 #include "graph/drawn_curve.h"
 
 #include <complex>

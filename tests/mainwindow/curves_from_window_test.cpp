@@ -4,7 +4,7 @@
 // inputs: Target from rail and Add Part from Touchstone.
 #include "tests/mainwindow/form1_fixture.h"
 
-#include "engine/list_file.h"
+#include "engine/files/list_file.h"
 #include "graph/canvas_view.h"
 #include "graph/curve_export.h"
 #include "graph/curve_reports.h"

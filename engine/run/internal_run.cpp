@@ -1,0 +1,76 @@
+// calcinternal: the bank generated from the number of values, the capacitors
+// of each value and R.
+#include "engine/bank/internal_bank.h"
+#include "engine/files/report.h"
+#include "engine/run/run_steps.h"
+
+namespace bypass {
+
+namespace {
+
+bool isOneOf(const std::optional<SettingsRefusal>& refusal,
+             std::initializer_list<SettingsCheck> checks) {
+    if (!refusal) {
+        return false;
+    }
+    for (SettingsCheck check : checks) {
+        if (refusal->check == check) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+RunOutcome calcinternal(const RunSettings& settings, RunState& state, GraphOutput& graph,
+                        RunEvents& events, const RunOptions& options) {
+    ActiveRun run(settings, state, graph, events, options);
+    if (!run.started()) {
+        return ActiveRun::alreadyRunning();
+    }
+    events.resultLineCleared();
+    events.refresh(Refresh::Everything);
+    events.caption("Starting");
+
+    // The checks come in the run's order; the bank numbers that pass are
+    // kept as they are taken, so a later refusal leaves them in the state.
+    const std::optional<SettingsRefusal> refusal = checkRunSettings(settings);
+    using Check = SettingsCheck;
+    if (isOneOf(refusal, {Check::Resistance, Check::ValueCount, Check::FrequencyRange})) {
+        return run.refuse(refusal->message);
+    }
+    state.valueCount = settings.requestedValueCount;
+    if (isOneOf(refusal, {Check::CapsPerValue, Check::TotalCapacitance})) {
+        return run.refuse(refusal->message);
+    }
+    events.refresh(Refresh::Everything);
+
+    buildInternalBank(state.bank, state.valueCount, settings.capsPerValue, settings.resistanceOhms);
+    events.bankReplaced(state.bank, state.valueCount);
+    if (isOneOf(refusal, {Check::OutputFileName})) {
+        return run.refuse(refusal->message); // the bank stays built
+    }
+
+    ReportFile report;
+    std::string error = report.create(settings.outputFileName);
+    if (!error.empty()) {
+        return run.end(RunOutcome::failed(fileErrorOf(error, settings.outputFileName)));
+    }
+    report.write(
+        internalReportOpening(localTimeNow(), settings.comments,
+                              {settings.resistanceOhms, state.valueCount, settings.capsPerValue,
+                               settings.totalCapacitanceMicrofarads},
+                              state.bank));
+    drawFrame(run);
+
+    if (isOneOf(refusal, {Check::EndFrequency})) {
+        return refuseAfterOpening(run, report, refusal->message);
+    }
+    if (std::optional<RunOutcome> stopped = sweepBank(run, report, sweptRange(settings))) {
+        return *stopped;
+    }
+    return finishRun(run, report, settings.comments);
+}
+
+} // namespace bypass

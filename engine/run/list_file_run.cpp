@@ -1,0 +1,124 @@
+// calcfromfile: the bank read from a capacitor list file.
+#include "engine/files/list_file.h"
+#include "engine/files/output_file.h"
+#include "engine/files/report.h"
+#include "engine/run/run_steps.h"
+
+namespace bypass {
+
+namespace {
+
+// "Error in input file "F", line N: what is wrong" (no line when the problem
+// is not one line's).
+std::string listFileError(const std::string& inputFileName, int line, const std::string& problem) {
+    std::string where = "Error in input file \"" + printableName(inputFileName) + "\"";
+    if (line > 0) {
+        where += ", line " + std::to_string(line);
+    }
+    return where + ": " + problem;
+}
+
+// What stops a list-file run before anything changes: the settings' own
+// checks, and the names of its two files.
+std::optional<std::string> refusalBeforeReading(const RunSettings& settings,
+                                                const std::optional<SettingsRefusal>& refusal) {
+    if (refusal && (refusal->check == SettingsCheck::InputFileName ||
+                    refusal->check == SettingsCheck::OutputFileName)) {
+        return refusal->message;
+    }
+    // The name is written into the report's header.
+    if (holdsControlCharacter(settings.inputFileName)) {
+        return "Cannot open input file \"" + printableName(settings.inputFileName) +
+               "\": the name holds a control character";
+    }
+    // Writing the report over the list it is read from would destroy the list.
+    if (sameFile(settings.inputFileName, settings.outputFileName)) {
+        return "The output file \"" + printableName(settings.outputFileName) +
+               "\" is the input file; choose another output filename";
+    }
+    // A report name that cannot be written stops the run before the list is
+    // read into the window.
+    if (std::string refused = checkOutputTarget(settings.outputFileName, "report file");
+        !refused.empty()) {
+        return refused;
+    }
+    // The target is checked here too, so that a number it cannot take stops
+    // the run before the report is written.
+    if (refusal && refusal->check == SettingsCheck::TargetImpedance) {
+        return refusal->message;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+RunOutcome calcfromfile(const RunSettings& settings, RunState& state, GraphOutput& graph,
+                        RunEvents& events, const RunOptions& options) {
+    ActiveRun run(settings, state, graph, events, options);
+    if (!run.started()) {
+        return ActiveRun::alreadyRunning();
+    }
+    std::string runComments = settings.comments;
+    events.resultLineCleared();
+
+    const std::optional<SettingsRefusal> refusal = checkRunSettings(settings);
+    if (std::optional<std::string> refused = refusalBeforeReading(settings, refusal)) {
+        return run.refuse(*refused);
+    }
+    if (refusal && refusal->check == SettingsCheck::FrequencyRange) {
+        return run.refuse(refusal->message);
+    }
+
+    events.caption("Running");
+
+    ListFileOpen input = openListFile(settings.inputFileName);
+    if (!input.error.empty()) {
+        return run.failWhileRunning(input.error, settings.inputFileName);
+    }
+    const bool foundStartData = readListComments(*input.file, runComments);
+    if (!input.file->problem().empty()) {
+        return run.refuseWhileRunning(listFileError(
+            settings.inputFileName, input.file->problemLine(), input.file->problem()));
+    }
+    if (!foundStartData) {
+        return run.refuseWhileRunning("Did not find a 'startdata' line!");
+    }
+    // The entries are checked before the comments box changes, so a refused
+    // list leaves the window as it was.
+    ListEntries entries = readListEntries(*input.file, state.bank);
+    input.file.reset(); // closed before the report is written
+    if (!entries.error.empty()) {
+        return run.refuseWhileRunning(
+            listFileError(settings.inputFileName, entries.errorLine, entries.error));
+    }
+    events.commentsReplaced(runComments);
+    state.valueCount = entries.valueCount;
+    events.bankReplaced(state.bank, state.valueCount);
+    events.valuesRead(state.valueCount);
+    events.totalCapacitance(entries.totalCapacitanceMicrofarads);
+    events.refresh(Refresh::Everything);
+
+    ReportFile report;
+    std::string error = report.create(settings.outputFileName);
+    if (!error.empty()) {
+        return run.end(RunOutcome::failed(fileErrorOf(error, settings.outputFileName)));
+    }
+    report.write(listReportOpening(localTimeNow(), runComments,
+                                   {settings.inputFileName, settings.outputFileName,
+                                    state.valueCount, entries.totalCapacitanceMicrofarads},
+                                   state.bank));
+    drawFrame(run);
+
+    if (refusal && refusal->check == SettingsCheck::EndFrequency) {
+        return refuseAfterOpening(run, report, refusal->message);
+    }
+    if (std::optional<RunOutcome> stopped = sweepBank(run, report, sweptRange(settings))) {
+        return *stopped;
+    }
+    if (settings.targetLineTicked && settings.targetImpedanceOhms >= 0.00001) {
+        graph.drawTargetLine(settings.targetImpedanceOhms);
+    }
+    return finishRun(run, report, runComments);
+}
+
+} // namespace bypass

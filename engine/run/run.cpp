@@ -1,0 +1,13 @@
+#include "engine/run/run.h"
+
+namespace bypass {
+
+RunOutcome startRun(const RunSettings& settings, RunState& state, GraphOutput& graph,
+                    RunEvents& events, const RunOptions& options) {
+    if (settings.mode == RunMode::InternalBank) {
+        return calcinternal(settings, state, graph, events, options);
+    }
+    return calcfromfile(settings, state, graph, events, options);
+}
+
+} // namespace bypass

@@ -1,0 +1,25 @@
+#include "engine/run/run_outcome.h"
+
+namespace bypass {
+
+std::string FileError::message() const {
+    if (path.empty()) {
+        return action; // a message the file layer could not take apart
+    }
+    return action + " \"" + path + "\": " + reason;
+}
+
+RunOutcome RunOutcome::refused(std::string message) {
+    RunOutcome outcome(Kind::Refused);
+    outcome.message_ = std::move(message);
+    return outcome;
+}
+
+RunOutcome RunOutcome::failed(FileError error) {
+    RunOutcome outcome(Kind::Failed);
+    outcome.message_ = error.message();
+    outcome.fileError_ = std::move(error);
+    return outcome;
+}
+
+} // namespace bypass
