@@ -11,7 +11,8 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 packages=(
     cmake g++ make
     libgtest-dev libgmock-dev libbenchmark-dev
-    qt6-base-dev fonts-dejavu-core fonts-liberation
+    qt6-base-dev qt6-svg-dev fonts-dejavu-core fonts-liberation
+    libtomlplusplus-dev libcli11-dev nlohmann-json3-dev ngspice
     cups printer-driver-cups-pdf libcups2-dev poppler-utils
     xdg-utils
     desktop-file-utils appstream dpkg-dev file lintian
