@@ -29,8 +29,8 @@ QString withNewlineBreaks(const std::string& text);
 
 class RunDisplay : public RunEvents {
   public:
-    RunDisplay(QWidget& form1, const Form1Controls& controls, GraphWindow& graph1,
-               GraphDataWindow& form4, RunProgress& progress);
+    RunDisplay(QWidget& mainWindow, const Form1Controls& controls, GraphWindow& graphWindow,
+               GraphDataWindow& graphDataWindow, RunProgress& progress);
 
     void resultLineCleared() override;
     void caption(const std::string& text) override;
@@ -53,10 +53,10 @@ class RunDisplay : public RunEvents {
   private:
     void showGraph();
 
-    QWidget& form1_;
+    QWidget& mainWindow_;
     const Form1Controls& controls_;
-    GraphWindow& graph1_;
-    GraphDataWindow& form4_;
+    GraphWindow& graphWindow_;
+    GraphDataWindow& graphDataWindow_;
     RunProgress& progress_;
     std::vector<TurningPoint> turningPoints_;
 };
