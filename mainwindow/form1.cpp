@@ -189,6 +189,11 @@ void Form1::startClicked() {
     if (!progress_->begin()) {
         return;
     }
+    if (const std::string problem = targetFieldProblem(controls_); !problem.empty()) {
+        progress_->end();
+        showMessageBox(this, QString::fromStdString(problem));
+        return;
+    }
     const RunSettings settings = settingsFromControls(controls_);
     RunOptions options;
     options.workers = workerPool_;

@@ -1,5 +1,6 @@
 #include "mainwindow/run_display.h"
 
+#include "engine/analysis/target_compliance.h"
 #include "engine/numbers/number_format.h"
 #include "graph/graph_data_window.h"
 #include "graph/graph_window.h"
@@ -14,6 +15,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <cctype>
 #include <initializer_list>
 #include <utility>
 
@@ -59,6 +61,32 @@ RunSettings settingsFromControls(const Form1Controls& c) {
     settings.stepFraction = selectedValue<double>(
         {{c.stepHundredthPercentOption, 0.0001}, {c.stepThousandthPercentOption, 0.00001}});
     return settings;
+}
+
+std::string targetFieldProblem(const Form1Controls& c) {
+    if (!c.valuesFromFileOption->isChecked() || !c.targetLineBox->isChecked()) {
+        return {};
+    }
+    const std::string text = c.targetField->text().toStdString();
+    // Read as every field is, with blanks ignored where they stand: the
+    // number must begin the text, as "0.1 ohm" does.
+    std::string packed;
+    for (const char ch : text) {
+        if (ch != ' ' && ch != '\t' && ch != '\n') {
+            packed += ch;
+        }
+    }
+    if (packed.empty()) {
+        return {};
+    }
+    size_t at = packed[0] == '+' || packed[0] == '-' ? 1 : 0;
+    const auto isDigit = [&](size_t i) {
+        return i < packed.size() && std::isdigit(static_cast<unsigned char>(packed[i]));
+    };
+    if (isDigit(at) || (at < packed.size() && packed[at] == '.' && isDigit(at + 1))) {
+        return {};
+    }
+    return parseTargetImpedance(text).error;
 }
 
 QString withNewlineBreaks(const std::string& text) {

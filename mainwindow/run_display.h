@@ -24,6 +24,11 @@ class RunProgress;
 // the fields' texts read with the leading-number rule.
 RunSettings settingsFromControls(const Form1Controls& controls);
 
+// A ticked target that holds no number at all ("abc"), in file mode, is
+// refused at Start in the batch program's words; an empty one draws no line.
+// Empty when the target is usable or not read.
+std::string targetFieldProblem(const Form1Controls& controls);
+
 // The runs write line breaks as CR LF; the comments boxes keep them as "\n".
 QString withNewlineBreaks(const std::string& text);
 
