@@ -1,6 +1,7 @@
 #include "engine/tolerance/monte_carlo.h"
 
 #include "engine/numbers/number_text.h"
+#include "engine/sweep/bank_complex_impedance.h"
 #include "engine/sweep/worker_pool.h"
 #include "engine/tolerance/board_curve.h"
 #include "engine/tolerance/board_sample.h"
@@ -270,8 +271,17 @@ MonteCarloResult runMonteCarlo(const CapacitorBank& bank, const NetCircuit& circ
         curve.squaredMagnitudes(columns, scratch, nominal.data());
         result.nominalMeetsTarget = judgeBoard(curve, columns, nominal.data(), settings.targetOhms,
                                                scratch, peaks, nullptr);
-        for (double& magnitude : nominal) {
-            magnitude = std::sqrt(magnitude);
+    }
+    // The envelope's nominal column is the sweep's own |Z|, bit for bit what
+    // the run's CSV holds at these frequencies.
+    {
+        std::vector<double> omegas;
+        for (const SweepFrequency& frequency : settings.frequencies) {
+            omegas.push_back(frequency.omega());
+        }
+        const std::vector<ComplexImpedance> impedances = BankImpedanceEvaluator(circuit).at(omegas);
+        for (size_t p = 0; p < points; ++p) {
+            nominal[p] = impedances[p].magnitudeOhms;
         }
     }
 

@@ -66,7 +66,8 @@ struct PartSensitivity {
 };
 
 // |Z| over the boards at each frequency of the list. The percentiles are
-// taken between the sorted boards by linear interpolation at rank q (N - 1).
+// taken between the sorted boards by linear interpolation at rank q (N - 1);
+// the nominal column is the sweep's own |Z| of the nominal net.
 struct ToleranceEnvelope {
     std::vector<double> frequencyHz, nominalOhms, minimumOhms, p5Ohms, medianOhms, p95Ohms,
         maximumOhms;

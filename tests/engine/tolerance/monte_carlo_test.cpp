@@ -250,8 +250,9 @@ TEST(MonteCarlo, ZeroTolerancesGiveTheNominalBoardsCompliance) {
         EXPECT_EQ(result.boardsMeetingTarget, meets ? 50 : 0);
         EXPECT_EQ(result.failureBand.has_value(), !meets);
         for (size_t p = 0; p < result.envelope->frequencyHz.size(); ++p) {
-            EXPECT_EQ(result.envelope->minimumOhms[p], result.envelope->nominalOhms[p]);
-            EXPECT_EQ(result.envelope->maximumOhms[p], result.envelope->nominalOhms[p]);
+            const double nominal = result.envelope->nominalOhms[p];
+            EXPECT_EQ(result.envelope->minimumOhms[p], result.envelope->maximumOhms[p]);
+            EXPECT_NEAR(result.envelope->minimumOhms[p], nominal, 1e-13 * nominal);
         }
         const double f = result.envelope->frequencyHz[400];
         EXPECT_NEAR(result.envelope->nominalOhms[400], std::abs(netImpedance(circuit, 2 * pi * f)),
