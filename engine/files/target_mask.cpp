@@ -1,10 +1,11 @@
 #include "engine/files/target_mask.h"
 
+#include "engine/files/file_problem.h"
 #include "engine/files/list_file.h"
-#include "engine/files/output_file.h"
 
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <sstream>
@@ -71,12 +72,8 @@ bool fieldNumber(const std::string& field, double& value) {
     return end == text.c_str() + text.size() && errno == 0 && std::isfinite(value);
 }
 
-std::string maskError(const std::string& name, int line, const std::string& reason) {
-    std::string where = "Error in target mask file \"" + printableName(name) + "\"";
-    if (line > 0) {
-        where += ", line " + std::to_string(line);
-    }
-    return where + ": " + reason;
+std::string maskError(const std::string& name, std::int64_t line, const std::string& reason) {
+    return FileProblem{"Error in target mask file", name, line, reason}.message();
 }
 
 TargetMaskRead readMaskLines(ListFileReader& file, const std::string& name) {
@@ -84,7 +81,7 @@ TargetMaskRead readMaskLines(ListFileReader& file, const std::string& name) {
     std::string line;
     bool firstLine = true;
     while (file.nextLine(line)) {
-        const int number = file.lineNumber();
+        const std::int64_t number = file.lineNumber();
         if (trimmed(line).empty()) {
             continue;
         }
@@ -144,9 +141,9 @@ TargetMaskRead readMaskLines(ListFileReader& file, const std::string& name) {
 
 TargetMaskRead readTargetMask(const std::string& path) {
     ListFileOpen open = openListFile(path);
-    if (!open.error.empty()) {
+    if (open.problem) {
         TargetMaskRead result;
-        result.error = open.error;
+        result.error = open.problem->message();
         return result;
     }
     return readMaskLines(*open.file, path);
