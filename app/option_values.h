@@ -4,6 +4,7 @@
 #pragma once
 
 #include "engine/analysis/rail_target.h"
+#include "engine/analysis/target_compliance.h"
 #include "engine/analysis/touchstone_part.h"
 
 #include <string>
@@ -18,16 +19,6 @@ struct PointsPerDecade {
 
 // A whole number from 1 to 10000.
 PointsPerDecade parsePointsPerDecade(std::string_view text);
-
-inline constexpr double maximumTargetImpedanceOhms = 1e6;
-
-struct TargetImpedance {
-    double ohms = 0;
-    std::string error; // empty when ohms is usable
-};
-
-// A number above 0 and at most 10^6 ohms.
-TargetImpedance parseTargetImpedance(std::string_view text);
 
 // The rail as "V,PERCENT,AMPS", for example "1.8,3,5", each value as the
 // rail dialog's field takes it.

@@ -62,6 +62,35 @@ void TargetComplianceOutlet::curvePoints(const double* frequenciesHz, const doub
     }
 }
 
+TargetImpedance parseTargetImpedance(std::string_view text) {
+    const PlainNumber number = parsePlainNumber(text);
+    const std::string quoted = "\"" + std::string(text) + "\"";
+    const std::string limit = shortestNumberText(maximumTargetImpedanceOhms);
+    switch (number.status) {
+    case PlainNumberStatus::Missing:
+        return {0, "The target impedance is missing"};
+    case PlainNumberStatus::NotANumber:
+        return {0, "The target impedance " + quoted + " is not a number"};
+    case PlainNumberStatus::OutOfRange:
+        return {0, "The target impedance " + quoted + " is out of range (above 0, at most " +
+                       limit + " ohm)"};
+    case PlainNumberStatus::Number:
+        break;
+    }
+    if (number.value == 0) {
+        return {0, "The target impedance must be above 0 ohm, not 0"};
+    }
+    if (number.value < 0) {
+        return {0, "The target impedance must be above 0 ohm, not " +
+                       shortestNumberText(number.value)};
+    }
+    if (number.value > maximumTargetImpedanceOhms) {
+        return {0, "The target impedance must be at most " + limit + " ohm, not " +
+                       shortestNumberText(number.value)};
+    }
+    return {number.value, ""};
+}
+
 namespace {
 
 std::string megahertzText(double hertz) {

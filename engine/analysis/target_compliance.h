@@ -66,6 +66,17 @@ class TargetComplianceOutlet : public SweepOutlets {
     TargetCompliance compliance_;
 };
 
+struct TargetImpedance {
+    double ohms = 0;
+    std::string error; // empty when ohms is usable
+};
+
+inline constexpr double maximumTargetImpedanceOhms = 1e6;
+
+// A target impedance typed as an option value: a number above 0 and at most
+// 10^6 ohms; anything else is refused with a message saying what is wrong.
+TargetImpedance parseTargetImpedance(std::string_view text);
+
 // One line per band, "Exceeds the target of 0.1 ohm from 1 to 2.51189 MHz,
 // worst 3.16228 ohm (+30.00 dB) at 1 MHz", or the one line "Meets the target
 // of 0.1 ohm from 1 to 1000 MHz". Each line ends with "\n".

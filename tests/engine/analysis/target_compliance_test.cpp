@@ -136,5 +136,35 @@ TEST(ComplianceText, NamesEachBandWithItsWorstPoint) {
               "(+1.83 dB) at 777.778 MHz\n");
 }
 
+struct TargetCase {
+    const char* text;
+    double ohms;         // 0 when refused
+    const char* message; // part of the refusal
+};
+
+class TargetImpedanceText : public testing::TestWithParam<TargetCase> {};
+
+TEST_P(TargetImpedanceText, IsANumberAboveZero) {
+    const TargetCase& c = GetParam();
+    const TargetImpedance got = parseTargetImpedance(c.text);
+    EXPECT_EQ(got.ohms, c.ohms) << c.text;
+    if (c.ohms == 0) {
+        EXPECT_NE(got.error.find(c.message), std::string::npos) << got.error;
+    } else {
+        EXPECT_EQ(got.error, "");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, TargetImpedanceText,
+    testing::Values(TargetCase{"0.1", 0.1, ""}, TargetCase{" 5e-3 ", 0.005, ""},
+                    TargetCase{"1e6", 1e6, ""},
+                    TargetCase{"", 0, "The target impedance is missing"},
+                    TargetCase{"0.1ohm", 0, "\"0.1ohm\" is not a number"},
+                    TargetCase{"0", 0, "must be above 0 ohm, not 0"},
+                    TargetCase{"-2", 0, "must be above 0 ohm, not -2"},
+                    TargetCase{"2e6", 0, "must be at most 1e+06 ohm, not 2e+06"},
+                    TargetCase{"1e-999", 0, "is out of range"}));
+
 } // namespace
 } // namespace bypass
