@@ -249,9 +249,9 @@ std::string BatchCommandLine::checkFileNames() const {
                           [](const FileOption* file) { return !file->isInput; });
     for (const FileOption* file : files) {
         if (file->outputKind != nullptr) {
-            if (std::string refused = checkOutputTarget(*file->file, file->outputKind);
-                !refused.empty()) {
-                return refused;
+            if (std::optional<FileProblem> refused =
+                    checkOutputTarget(*file->file, file->outputKind)) {
+                return refused->message();
             }
         }
     }
