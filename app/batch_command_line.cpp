@@ -83,6 +83,7 @@ BatchCommandLine::BatchCommandLine() : app_(description, programName) {
     app_.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     addRunOptions(*this);
     addResultOptions(*this);
+    addToleranceOptions(*this);
     addWorkerOptions(*this);
     addFitOptions(*this);
     startSection("");

@@ -106,7 +106,7 @@ std::vector<std::string> writeResultFiles(const ResultRequest& request, const Co
                         return analysis.error;
                     }
                     const RunJson json = runJson(run.inputs, *run.bank, run.valueCount, run.turns,
-                                                 run.compliance, analysis);
+                                                 run.compliance, analysis, run.tolerance);
                     if (!json.error.empty()) {
                         return json.error;
                     }

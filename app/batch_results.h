@@ -53,6 +53,7 @@ struct CompletedRun {
     SweepRange range; // as swept
     std::vector<TurningPoint> turns;
     std::optional<ComplianceResult> compliance;
+    const MonteCarloResult* tolerance = nullptr; // when a Monte Carlo ran
 };
 
 // Writes every file of the request, each through a temporary file that

@@ -60,6 +60,7 @@ class JsonWriter {
     }
     void number(double value) { put(jsonNumber(value)); }
     void integer(long long value) { put(std::to_string(value)); }
+    void unsignedInteger(unsigned long long value) { put(std::to_string(value)); }
     void string(std::string_view value) { put(jsonString(value)); }
     void boolean(bool value) { put(value ? "true" : "false"); }
     void null() { put("null"); }
@@ -186,6 +187,39 @@ void writeTurningPoints(JsonWriter& json, const std::vector<TurningPoint>& turns
         json.endObject();
     }
     json.endArray();
+}
+
+// The seed is written as the whole number it is; a double would round it.
+void writeTolerance(JsonWriter& json, const MonteCarloResult& result) {
+    json.key("tolerance");
+    json.beginObject();
+    json.field("samples", static_cast<long long>(result.boards));
+    json.key("seed");
+    json.unsignedInteger(result.seed);
+    json.field("distribution",
+               result.distribution == ToleranceDistribution::Normal ? "normal" : "uniform");
+    json.field("boardsMeetingTarget", static_cast<long long>(result.boardsMeetingTarget));
+    json.field("yield", result.yield);
+    json.field("yieldLow", result.interval.low);
+    json.field("yieldHigh", result.interval.high);
+    json.field("nominalMeetsTarget", result.nominalMeetsTarget);
+    json.key("failureBand");
+    if (result.failureBand) {
+        json.beginObject();
+        json.field("fromHz", result.failureBand->fromHz);
+        json.field("toHz", result.failureBand->toHz);
+        json.endObject();
+    } else {
+        json.null();
+    }
+    json.key("mostSensitiveEntry");
+    if (result.sensitive) {
+        json.integer(result.sensitive->entry);
+    } else {
+        json.null();
+    }
+    json.field("sensitivityMethod", "one-at-a-time");
+    json.endObject();
 }
 
 void writeCompliance(JsonWriter& json, const std::optional<ComplianceResult>& compliance) {
@@ -355,7 +389,8 @@ std::string jsonNumber(double value) {
 RunJson runJson(const RunInputs& inputs, const CapacitorBank& bank, double valueCount,
                 const std::vector<TurningPoint>& turns,
                 const std::optional<ComplianceResult>& compliance,
-                const std::optional<AntiResonanceAnalysis>& analysis) {
+                const std::optional<AntiResonanceAnalysis>& analysis,
+                const MonteCarloResult* tolerance) {
     RunJson result;
     const SweepRange range{inputs.startExponent, inputs.endExponent, inputs.sweepStepFraction};
     const LocatedTurningPoints located = locateTurningPoints(range, turns);
@@ -373,6 +408,9 @@ RunJson runJson(const RunInputs& inputs, const CapacitorBank& bank, double value
     writeTurningPoints(json, turns, located.frequencies);
     writeCompliance(json, compliance);
     writeAnalysis(json, analysis);
+    if (tolerance != nullptr) {
+        writeTolerance(json, *tolerance);
+    }
     json.endObject();
     result.text = json.finish();
     return result;

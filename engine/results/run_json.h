@@ -8,6 +8,7 @@
 #include "engine/bank/capacitor_bank.h"
 #include "engine/run/run_settings.h"
 #include "engine/sweep/sweep.h"
+#include "engine/tolerance/monte_carlo.h"
 
 #include <optional>
 #include <string>
@@ -53,7 +54,8 @@ RunInputs runInputsOf(const RunSettings& settings, std::string programVersion, s
 RunJson runJson(const RunInputs& inputs, const CapacitorBank& bank, double valueCount,
                 const std::vector<TurningPoint>& turns,
                 const std::optional<ComplianceResult>& compliance,
-                const std::optional<AntiResonanceAnalysis>& analysis);
+                const std::optional<AntiResonanceAnalysis>& analysis,
+                const MonteCarloResult* tolerance = nullptr);
 
 // A JSON string literal: quotes, backslashes and control characters escaped,
 // bytes that are not UTF-8 replaced by U+FFFD, so the document stays valid.
