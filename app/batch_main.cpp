@@ -5,6 +5,7 @@
 #include "app/batch_results.h"
 #include "build_info.h"
 #include "engine/bank/internal_bank.h"
+#include "engine/files/net_file.h"
 #include "engine/files/output_file.h"
 #include "engine/run/run.h"
 #include "engine/sweep/worker_pool.h"
@@ -37,6 +38,7 @@ const char* const usage =
     "                        [--target OHMS | --target-from V,PERCENT,AMPS]\n"
     "                        [--require-target] [--touchstone FILE.s1p] [--csv FILE.csv]\n"
     "                        [--points-per-decade N] [--analysis FILE] [--json FILE]\n"
+    "                        [--net FILE.toml]\n"
     "       bypasscalc-batch --fit FILE.s2p [FILE...] [--count M] [--append LIST]\n"
     "                        [--fit-band F1,F2] [--series-through]\n";
 
@@ -56,6 +58,11 @@ const char* const help =
     "  --comments TEXT     comments for the report\n"
     "  --graph PNG         save the graph as a PNG picture after the run\n"
     "  --legend PNG        save the legend (output files) as a PNG picture\n"
+    "  --net FILE          the power net around the bank, from a TOML net file\n"
+    "                      (regulator, planes, spreading, mounting, DC bias; see\n"
+    "                      docs/net-file.md): every result is then the net's\n"
+    "                      impedance, the report gains a net section after the bank\n"
+    "                      table, and warnings go to standard error\n"
     "\n"
     "Target impedance (the report does not change):\n"
     "  --target OHMS       check the bank against a target impedance (above 0, at most\n"
@@ -102,9 +109,11 @@ const char* const help =
     "refused, failed or interrupted run leaves every file as it was. Refused before\n"
     "anything is written: an output name that is empty or blank, holds a control\n"
     "character, or names a folder, device, FIFO, socket or a link to one; two of\n"
-    "--output, --graph, --legend, --touchstone, --csv, --analysis, --json and --list\n"
-    "that name the same file (also through links); a --list that is not a regular\n"
-    "file. A symbolic link to a regular file stays a link; the file it points to is\n"
+    "--output, --graph, --legend, --touchstone, --csv, --analysis, --json, --list\n"
+    "and --net that name the same file (also through links); a --list or --net that\n"
+    "is not a regular file; a --net file with any problem (named with its line and\n"
+    "key) or with a [[part]] entry outside the bank. A symbolic link to a regular file stays a "
+    "link; the file it points to is\n"
     "replaced. --append replaces the list file the same way, only once every file\n"
     "has been fitted.\n"
     "\n"
@@ -186,6 +195,7 @@ class PrintedRunEvents : public bypass::RunEvents {
     }
     void commentsReplaced(const std::string& comments) override { runComments = comments; }
     void message(const std::string& text) override { std::cerr << text << "\n"; }
+    void netWarning(const std::string& text) override { std::cerr << "warning: " << text << "\n"; }
     void ended(const bypass::RunOutcome& outcome) override {
         if (!outcome.message().empty()) {
             std::cerr << outcome.message() << "\n";
@@ -203,7 +213,7 @@ int main(int argc, char** argv) {
         "--start",       "--end",      "--step",       "--comments",   "--target",
         "--graph",       "--legend",   "--touchstone", "--csv",        "--points-per-decade",
         "--target-from", "--analysis", "--json",       "--count",      "--append",
-        "--fit-band"};
+        "--fit-band",    "--net"};
     static const char* const flags[] = {"--require-target", "--series-through", "--fit"};
     for (int i = 1; i < argc; ++i) {
         std::string name = argv[i];
@@ -318,6 +328,14 @@ int main(int argc, char** argv) {
     // Only a completed run's graph is saved, so a failed run's need not be put back.
     runOptions.keepGraphOfFailedRuns = false;
     bypass::RunSettings settings = batchSettings(options, frequencies);
+    if (has("--net")) {
+        bypass::NetFileRead net = bypass::readNetFile(options["--net"]);
+        if (!net.error.empty()) {
+            std::cerr << net.error << "\n";
+            return 1;
+        }
+        settings.net = std::move(net.net);
+    }
     bypass::applyTarget(results.request, settings);
     const bypass::SweepRange swept = bypass::sweptRange(settings);
     // The curve is checked against the target as it is drawn: the bands are
@@ -356,6 +374,7 @@ int main(int argc, char** argv) {
     run.range = swept;
     run.turns = events.turningPoints;
     run.compliance = compliance;
+    run.net = &settings.net;
     for (const std::string& error :
          bypass::writeResultFiles(results.request, run, bypass::exportDateText())) {
         std::cerr << error << "\n";

@@ -30,6 +30,7 @@ const NamedFile namedFiles[] = {
     {"--legend", "picture"}, {"--touchstone", "Touchstone file"},
     {"--csv", "CSV file"},   {"--analysis", "analysis file"},
     {"--json", "JSON file"}, {"--list", nullptr},
+    {"--net", nullptr},
 };
 
 // Writes one file through a temporary that replaces the target when
@@ -156,9 +157,14 @@ std::string checkBatchFileNames(const BatchOptionMap& options) {
 std::vector<std::string> writeResultFiles(const ResultRequest& request, const CompletedRun& run,
                                           std::string_view dateText) {
     std::vector<std::string> errors;
+    // The net's circuit, as the run swept it.
+    std::unique_ptr<NetCircuit> circuit;
+    if (run.net != nullptr && !run.net->empty()) {
+        circuit = std::make_unique<NetCircuit>(applyNet(*run.net, *run.bank, run.valueCount));
+    }
     if (request.wantsImpedance()) {
         const ImpedanceCurve curve = impedanceCurve(*run.bank, run.valueCount, run.range, run.turns,
-                                                    request.pointsPerDecade);
+                                                    request.pointsPerDecade, circuit.get());
         if (!request.touchstoneFile.empty()) {
             writeOutput(
                 request.touchstoneFile, "Touchstone file",
@@ -190,7 +196,7 @@ std::vector<std::string> writeResultFiles(const ResultRequest& request, const Co
     }
     if (request.wantsAnalysis()) {
         const AntiResonanceAnalysis analysis =
-            analyseAntiResonances(*run.bank, run.valueCount, run.range, run.turns);
+            analyseAntiResonances(*run.bank, run.valueCount, run.range, run.turns, circuit.get());
         if (!request.analysisFile.empty()) {
             writeOutput(
                 request.analysisFile, "analysis file",
@@ -210,8 +216,9 @@ std::vector<std::string> writeResultFiles(const ResultRequest& request, const Co
                     if (!analysis.error.empty()) {
                         return analysis.error;
                     }
-                    const RunJson json = runJson(run.inputs, *run.bank, run.valueCount, run.turns,
-                                                 run.compliance, analysis);
+                    const RunJson json =
+                        runJson(run.inputs, *run.bank, run.valueCount, run.turns, run.compliance,
+                                analysis, circuit ? run.net : nullptr, circuit.get());
                     if (!json.error.empty()) {
                         return json.error;
                     }
