@@ -68,10 +68,11 @@ void addRunOptions(BatchCommandLine& commandLine) {
 
     commandLine.addRunSynopsis("[--net FILE.toml]");
     commandLine.addFile("--net", "FILE",
-                        "the power net around the bank, from a TOML net file (regulator, "
-                        "planes, spreading, mounting, DC bias; see docs/net-file.md): every "
-                        "result is then the net's impedance, the report gains a net section "
-                        "after the bank table, and warnings go to standard error",
+                        "the power net around the bank, from a TOML net file\n"
+                        "(regulator, planes, spreading, mounting, DC bias; see\n"
+                        "docs/net-file.md): every result is then the net's\n"
+                        "impedance, the report gains a net section after the bank\n"
+                        "table, and warnings go to standard error",
                         record.netFile, nullptr, true);
 
     commandLine.addRule([&record, output, values, caps, resistance, list]() -> std::string {
