@@ -17,13 +17,22 @@ TouchstonePart fitTouchstonePart(const std::string& path, const TouchstonePartOp
         part.error = where + impedance.error;
         return part;
     }
-    RlcFit fit = fitSeriesRlc(impedance.frequencies, impedance.impedances, options.band);
+    return fitImpedancePart(impedance.frequencies, impedance.impedances, options,
+                            listNameFromPath(path), where);
+}
+
+TouchstonePart fitImpedancePart(std::span<const double> frequencies,
+                                std::span<const std::complex<double>> impedances,
+                                const TouchstonePartOptions& options, const std::string& name,
+                                const std::string& where) {
+    TouchstonePart part;
+    RlcFit fit = fitSeriesRlc(frequencies, impedances, options.band);
     if (!fit.error.empty()) {
         part.error = where + fit.error;
         return part;
     }
-    ListLine line = formatListLine(
-        {options.count, fit.capacitance, fit.inductance, fit.resistance, listNameFromPath(path)});
+    ListLine line =
+        formatListLine({options.count, fit.capacitance, fit.inductance, fit.resistance, name});
     if (!line.error.empty()) {
         part.error = where + line.error;
         return part;
