@@ -14,8 +14,8 @@ double size1(std::complex<double> value) {
 
 } // namespace
 
-std::optional<std::vector<std::complex<double>>> solveComplexSystem(
-    ComplexMatrix matrix, std::vector<std::complex<double>> rightSide) {
+std::optional<std::vector<std::complex<double>>>
+solveComplexSystem(ComplexMatrix matrix, std::vector<std::complex<double>> rightSide) {
     const int n = matrix.size;
     if (static_cast<int>(rightSide.size()) != n) {
         return std::nullopt;

@@ -29,7 +29,7 @@ struct ComplexMatrix {
 
 // The solution, or nullopt when the matrix is singular (a pivot of 0) or the
 // solution is not finite. The matrix is taken by value and overwritten.
-std::optional<std::vector<std::complex<double>>> solveComplexSystem(
-    ComplexMatrix matrix, std::vector<std::complex<double>> rightSide);
+std::optional<std::vector<std::complex<double>>>
+solveComplexSystem(ComplexMatrix matrix, std::vector<std::complex<double>> rightSide);
 
 } // namespace bypass

@@ -60,9 +60,8 @@ SpiceModelParts fitSpiceModel(const SpiceModel& model, const std::string& fileNa
         if (!circuit.error.empty()) {
             return refuse(circuit.error);
         }
-        const std::string where =
-            file + ", subcircuit \"" + printableName(subcircuit->name) + "\" (line " +
-            std::to_string(subcircuit->line) + "): ";
+        const std::string where = file + ", subcircuit \"" + printableName(subcircuit->name) +
+                                  "\" (line " + std::to_string(subcircuit->line) + "): ";
         const SubcircuitImpedance impedance = subcircuitImpedance(circuit, frequencies);
         if (!impedance.error.empty()) {
             return refuse(where + impedance.error);

@@ -47,8 +47,8 @@ class DeckText {
     }
     void comment(std::string_view content) { line("* " + commentText(content)); }
     // An element "name a b value", refused when the value is not finite.
-    void element(const std::string& name, const std::string& a, const std::string& b,
-                 double number, std::string_view what) {
+    void element(const std::string& name, const std::string& a, const std::string& b, double number,
+                 std::string_view what) {
         if (!std::isfinite(number)) {
             if (problem.empty()) {
                 problem = std::string(what) + " is not a finite number";
@@ -78,19 +78,25 @@ void writeEntry(DeckText& deck, const NetCircuit& circuit, int entry, const std:
     const auto slot = static_cast<size_t>(entry);
     const CapacitorBank& bank = circuit.effectiveBank;
     const double n = bank.count[slot];
-    const double mounting = slot < circuit.entries.size()
-                                ? circuit.entries[slot].mountingInductanceHenries
-                                : 0.0;
     // The bank's L holds ESL and mounting together; the deck shows them apart.
-    const double esl = mounting != 0 ? bank.inductance[slot] - mounting : bank.inductance[slot];
+    const bool known = slot < circuit.entries.size();
+    const double mounting = known ? circuit.entries[slot].mountingInductanceHenries : 0.0;
+    // The part's own ESL where the entry holds the one the bank's L was made
+    // from; otherwise what is left of the bank's L without the mounting.
+    const double given = known ? circuit.entries[slot].eslHenries : 0.0;
+    const double esl =
+        (mounting == 0 ? given == bank.inductance[slot] : given + mounting == bank.inductance[slot])
+            ? given
+            : bank.inductance[slot] - mounting;
     const double c = bank.capacitance[slot];
     const double r = bank.resistance[slot];
     const std::string tag = "e" + std::to_string(entry);
-    const std::string notes = commentText(bank.notes[slot]);
-    std::string heading = "entry " + std::to_string(entry) + ":" +
-                          (notes.empty() || notes == " " ? "" : notes + ":") + " " + value(n) +
-                          " x (C " + value(c) + " F, ESL " + value(esl) + " H, ESR " + value(r) +
-                          " ohm";
+    std::string notes = commentText(bank.notes[slot]);
+    notes.erase(0, notes.find_first_not_of(' '));
+    notes.erase(notes.find_last_not_of(' ') + 1);
+    std::string heading = "entry " + std::to_string(entry) + ": " +
+                          (notes.empty() ? "" : notes + ": ") + value(n) + " x (C " + value(c) +
+                          " F, ESL " + value(esl) + " H, ESR " + value(r) + " ohm";
     if (mounting != 0) {
         heading += ", mounting " + value(mounting) + " H";
     }

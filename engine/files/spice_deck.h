@@ -17,7 +17,7 @@
 namespace bypass {
 
 struct SpiceDeckBand {
-    SweepRange range;         // .ac from 10^startExponent to 10^endExponent Hz
+    SweepRange range;          // .ac from 10^startExponent to 10^endExponent Hz
     int pointsPerDecade = 200; // .ac dec
 };
 

@@ -182,9 +182,9 @@ std::optional<double> parseSpiceNumber(std::string_view token) {
         std::string_view prefix;
         double factor;
     };
-    static const Scale scales[] = {{"meg", 1e6}, {"f", 1e-15}, {"p", 1e-12}, {"n", 1e-9},
-                                   {"u", 1e-6},  {"m", 1e-3},  {"k", 1e3},   {"g", 1e9},
-                                   {"t", 1e12}};
+    static const Scale scales[] = {{"meg", 1e6}, {"f", 1e-15}, {"p", 1e-12},
+                                   {"n", 1e-9},  {"u", 1e-6},  {"m", 1e-3},
+                                   {"k", 1e3},   {"g", 1e9},   {"t", 1e12}};
     for (const Scale& s : scales) {
         if (unit.substr(0, s.prefix.size()) == s.prefix) {
             scale = s.factor;
@@ -292,8 +292,8 @@ bool SpiceModelParser::topLevelLine(const std::vector<std::string>& tokens, int 
         for (size_t k = 2; k < tokens.size(); ++k) {
             const std::string port = lowerCase(tokens[k]);
             if (port == "params:" || port.find('=') != std::string::npos) {
-                return fail(number, "the subcircuit " + quoted(tokens[1]) +
-                                        " takes parameters (" + quoted(tokens[k]) +
+                return fail(number, "the subcircuit " + quoted(tokens[1]) + " takes parameters (" +
+                                        quoted(tokens[k]) +
                                         "): only fixed R, L and C values are read");
             }
             if (port == "0") {
@@ -342,8 +342,8 @@ bool SpiceModelParser::subcircuitLine(const std::vector<std::string>& tokens, in
     element.line = number;
     for (const SpiceElement& other : subcircuit.elements) {
         if (lowerCase(other.name) == lowerCase(name)) {
-            return fail(number, "a second element named " + quoted(name) + " (the first is at line " +
-                                    std::to_string(other.line) + ")");
+            return fail(number, "a second element named " + quoted(name) +
+                                    " (the first is at line " + std::to_string(other.line) + ")");
         }
     }
     const std::string subject = "the element " + quoted(name);
@@ -366,7 +366,8 @@ bool SpiceModelParser::subcircuitLine(const std::vector<std::string>& tokens, in
             return fail(number, subject + " needs two nodes and a value");
         }
         std::string valueText = tokens[3];
-        const std::string prefix = std::string(1, static_cast<char>(std::tolower(element.kind))) + "=";
+        const std::string prefix =
+            std::string(1, static_cast<char>(std::tolower(element.kind))) + "=";
         if (lowerCase(valueText).rfind(prefix, 0) == 0) {
             valueText = valueText.substr(2);
         }
@@ -394,8 +395,8 @@ bool SpiceModelParser::subcircuitLine(const std::vector<std::string>& tokens, in
     }
     for (const std::string& node : element.nodes) {
         if (node == "0" || node == "gnd") {
-            return fail(number, subject + " is joined to the global ground (node " +
-                                    quoted(node) + "), outside the subcircuit's ports");
+            return fail(number, subject + " is joined to the global ground (node " + quoted(node) +
+                                    "), outside the subcircuit's ports");
         }
     }
     subcircuit.elements.push_back(std::move(element));
@@ -438,11 +439,11 @@ SpiceModelRead SpiceModelParser::finish(std::string_view name) {
                                                 ", which the file does not hold");
             }
             if (callee->ports.size() != element.nodes.size()) {
-                return refuse(element.line,
-                              "the element " + quoted(element.name) + " joins " +
-                                  std::to_string(element.nodes.size()) + " nodes to the subcircuit " +
-                                  quoted(callee->name) + ", which has " +
-                                  std::to_string(callee->ports.size()) + " ports");
+                return refuse(element.line, "the element " + quoted(element.name) + " joins " +
+                                                std::to_string(element.nodes.size()) +
+                                                " nodes to the subcircuit " + quoted(callee->name) +
+                                                ", which has " +
+                                                std::to_string(callee->ports.size()) + " ports");
             }
         }
     }
@@ -476,16 +477,14 @@ SpiceModelRead SpiceModelParser::finish(std::string_view name) {
             finder.visit(subcircuit, 1);
         }
         if (finder.tooDeep != nullptr) {
-            return refuse(finder.tooDeep->line,
-                          "the element " + quoted(finder.tooDeep->name) +
-                              " calls subcircuits nested more than " +
-                              std::to_string(spiceModelMaxNesting) + " deep");
+            return refuse(finder.tooDeep->line, "the element " + quoted(finder.tooDeep->name) +
+                                                    " calls subcircuits nested more than " +
+                                                    std::to_string(spiceModelMaxNesting) + " deep");
         }
         if (finder.loop != nullptr) {
-            return refuse(finder.loop->line, "the element " + quoted(finder.loop->name) +
-                                                 " calls the subcircuit " +
-                                                 quoted(finder.loop->callee) +
-                                                 ", which calls itself through it");
+            return refuse(finder.loop->line,
+                          "the element " + quoted(finder.loop->name) + " calls the subcircuit " +
+                              quoted(finder.loop->callee) + ", which calls itself through it");
         }
     }
     model_.lineCount = lineNumber_;

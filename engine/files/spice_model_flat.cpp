@@ -140,7 +140,8 @@ FlatCircuit flattenSubcircuit(const SpiceModel& model, std::string_view name,
     }
     for (int port = 0; port < 2; ++port) {
         if (onNode[static_cast<size_t>(port)].empty()) {
-            return refuse(top->line, subject + "'s port " + quoted(top->ports[static_cast<size_t>(port)]) +
+            return refuse(top->line, subject + "'s port " +
+                                         quoted(top->ports[static_cast<size_t>(port)]) +
                                          " has no element on it");
         }
     }

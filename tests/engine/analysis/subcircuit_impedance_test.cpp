@@ -44,8 +44,7 @@ struct Ladder {
 const Ladder ladders[] = {
     {"SeriesRlc", ".subckt part 1 2\nR1 1 a 15m\nL1 a b 0.4n\nC1 b 2 100n\n.ends\n",
      [](double w) { return resistor(15e-3, w) + inductor(0.4e-9, w) + capacitor(100e-9, w); }},
-    {"MilliohmAtKilohertz",
-     ".subckt big 1 2\nC1 1 a 1000u\nR1 a b 0.5m\nL1 b 2 2n\n.ends\n",
+    {"MilliohmAtKilohertz", ".subckt big 1 2\nC1 1 a 1000u\nR1 a b 0.5m\nL1 b 2 2n\n.ends\n",
      [](double w) { return capacitor(1000e-6, w) + resistor(0.5e-3, w) + inductor(2e-9, w); }},
     {"ParallelLeakage",
      ".SUBCKT leaky 1 2\nRs 1 a 10m\nLs a b 1.1n\nCm b 2 4.7u\nRleak b 2 100MEG\n.ENDS\n",
@@ -187,10 +186,11 @@ std::string exactTouchstone(const SubcircuitImpedance& curve) {
 }
 
 TEST(SpiceModelPart, FitsEachTopSubcircuitAsATouchstoneFileOfItsPoints) {
-    const std::string library = "* two parts and a shared core\n"
-                                ".subckt GRM_100N 1 2\nR1 1 a 15m\nL1 a b 0.45n\nX1 b 2 core\n.ends\n"
-                                ".subckt core p q\nC1 p q 100n\nRleak p q 500MEG\n.ends\n"
-                                ".subckt GRM_10U 1 2\nC1 1 a 10u\nR1 a b 3m\nL1 b 2 0.8n\n.ends\n";
+    const std::string library =
+        "* two parts and a shared core\n"
+        ".subckt GRM_100N 1 2\nR1 1 a 15m\nL1 a b 0.45n\nX1 b 2 core\n.ends\n"
+        ".subckt core p q\nC1 p q 100n\nRleak p q 500MEG\n.ends\n"
+        ".subckt GRM_10U 1 2\nC1 1 a 10u\nR1 a b 3m\nL1 b 2 0.8n\n.ends\n";
     const SpiceModelRead read = readSpiceModelText(library, "maker.lib");
     ASSERT_EQ(read.error, "");
     SpiceModelPartOptions options;

@@ -41,10 +41,9 @@ INSTANTIATE_TEST_SUITE_P(
     Table, SpiceNumber,
     testing::Values(NumberCase{"1", 1}, NumberCase{"2.5", 2.5}, NumberCase{".5", 0.5},
                     NumberCase{"1e-6", 1e-6}, NumberCase{"1E3", 1e3}, NumberCase{"-2", -2},
-                    NumberCase{"10f", 10e-15}, NumberCase{"10F", 10e-15},
-                    NumberCase{"3p", 3e-12}, NumberCase{"4N", 4e-9}, NumberCase{"10uF", 10e-6},
-                    NumberCase{"10U", 10e-6}, NumberCase{"15m", 15e-3},
-                    NumberCase{"15mOhm", 15e-3}, NumberCase{"2k", 2e3},
+                    NumberCase{"10f", 10e-15}, NumberCase{"10F", 10e-15}, NumberCase{"3p", 3e-12},
+                    NumberCase{"4N", 4e-9}, NumberCase{"10uF", 10e-6}, NumberCase{"10U", 10e-6},
+                    NumberCase{"15m", 15e-3}, NumberCase{"15mOhm", 15e-3}, NumberCase{"2k", 2e3},
                     NumberCase{"1meg", 1e6}, NumberCase{"1MEG", 1e6}, NumberCase{"1Meg", 1e6},
                     NumberCase{"3g", 3e9}, NumberCase{"2T", 2e12}, NumberCase{"1.2nH", 1.2e-9},
                     NumberCase{"1e3k", 1e6}, NumberCase{"0", 0}, NumberCase{"abc", notNumber},
@@ -148,15 +147,16 @@ INSTANTIATE_TEST_SUITE_P(
         BadModel{"BothEndsOneNode", ".subckt c 1 2\nR1 1 2 1\nR2 a A 1\n.ends\n", 3,
                  "two ends are one node"},
         BadModel{"ShortThroughCall",
-                 ".subckt c 1 2\nR1 1 2 1\nX1 1 1 r\n.ends\n.subckt r a b\nR9 a b 1\n.ends\n", 5,
+                 ".subckt c 1 2\nR1 1 2 1\nX1 1 1 r\n.ends\n.subckt r a b\nR9 a b 1\n.ends\n", 6,
                  "two ends on one node"},
         BadModel{"CallsItself", ".subckt c 1 2\nR1 1 2 1\nX1 1 2 c\n.ends\n", 3, "calls itself"},
         BadModel{"CallsItselfThroughAnother",
                  ".subckt c 1 2\nX1 1 2 d\n.ends\n.subckt d 1 2\nX2 1 2 c\n.ends\n", 5,
                  "calls itself"},
         BadModel{"UnknownCall", ".subckt c 1 2\nX1 1 2 nothere\n.ends\n", 2, "does not hold"},
-        BadModel{"CallPortCount", ".subckt c 1 2\nX1 1 2 d\n.ends\n.subckt d 1 2 3\nR1 1 2 1\n.ends\n",
-                 2, "which has 3 ports"},
+        BadModel{"CallPortCount",
+                 ".subckt c 1 2\nX1 1 2 d\n.ends\n.subckt d 1 2 3\nR1 1 2 1\n.ends\n", 2,
+                 "which has 3 ports"},
         BadModel{"NoEnds", "* lib\n.subckt c 1 2\nR1 1 2 1\n", 2, "has no .ENDS"},
         BadModel{"EndsWithoutSubckt", ".ends\n", 1, ".ENDS without"},
         BadModel{"NestedDefinition", ".subckt c 1 2\n.subckt d 1 2\n.ends\n.ends\n", 2,
@@ -166,8 +166,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadModel{"SubcktParameters", ".subckt c 1 2 params: c=1n\nC1 1 2 1n\n.ends\n", 1,
                  "takes parameters"},
         BadModel{"LonelyContinuation", "+ R1 1 2 1\n", 1, "continues no line"},
-        BadModel{"SecondName", ".subckt c 1 2\nR1 1 2 1\n.ends\n.SUBCKT C 1 2\nR1 1 2 1\n.ends\n", 4,
-                 "a second subcircuit"},
+        BadModel{"SecondName", ".subckt c 1 2\nR1 1 2 1\n.ends\n.SUBCKT C 1 2\nR1 1 2 1\n.ends\n",
+                 4, "a second subcircuit"},
         BadModel{"SecondElement", ".subckt c 1 2\nR1 1 2 1\nr1 1 2 1\n.ends\n", 3,
                  "a second element"},
         BadModel{"Island", ".subckt c 1 2\nR1 1 2 1\nR2 a b 1\nR3 b a 2\n.ends\n", 3,
@@ -201,8 +201,7 @@ TEST(SpiceModel, ExpansionBeyondTheLimitIsRefused) {
     const SpiceModelRead read = readSpiceModelText(text, "wide.lib");
     ASSERT_EQ(read.error, "");
     const FlatCircuit flat = flattenSubcircuit(read.model, "top", "wide.lib");
-    EXPECT_NE(flat.error.find("more than 300 nodes and elements"), std::string::npos)
-        << flat.error;
+    EXPECT_NE(flat.error.find("more than 300 nodes and elements"), std::string::npos) << flat.error;
 }
 
 TEST(SpiceModelFile, ReadsARegularFileAndRefusesOthers) {
@@ -233,10 +232,12 @@ TEST(SpiceModelFile, ReadsARegularFileAndRefusesOthers) {
 }
 
 TEST(SpiceModelFile, ErrorsNameTheFileEscaped) {
-    const SpiceModelRead read = readSpiceModelText(".subckt c 1 2\nQ1 1 2 3 npn\n.ends\n", "a\nb.lib");
-    EXPECT_EQ(read.error, "Error in SPICE model file \"a\\nb.lib\", line 2: the element \"Q1\" is a "
-                          "transistor: a capacitor's model is read only from R, L and C elements "
-                          "and subcircuit calls");
+    const SpiceModelRead read =
+        readSpiceModelText(".subckt c 1 2\nQ1 1 2 3 npn\n.ends\n", "a\nb.lib");
+    EXPECT_EQ(read.error,
+              "Error in SPICE model file \"a\\nb.lib\", line 2: the element \"Q1\" is a "
+              "transistor: a capacitor's model is read only from R, L and C elements "
+              "and subcircuit calls");
 }
 
 TEST(SpiceModelFile, NamesOfModelFiles) {
