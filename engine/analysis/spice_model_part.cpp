@@ -1,7 +1,7 @@
 #include "engine/analysis/spice_model_part.h"
 
 #include "engine/analysis/subcircuit_impedance.h"
-#include "engine/files/output_file.h"
+#include "engine/files/file_problem.h"
 #include "engine/files/spice_model.h"
 #include "engine/numbers/number_text.h"
 
@@ -25,16 +25,18 @@ SpiceModelParts fitSpiceModel(const SpiceModel& model, const std::string& fileNa
         refused.error = std::move(message);
         return refused;
     };
-    const std::string file = "Error in SPICE model file \"" + printableName(fileName) + "\"";
+    auto refuseFile = [&](std::int64_t line, std::string reason) {
+        return refuse(spiceModelRefusal(fileName, line, std::move(reason)).error);
+    };
     const FitBand band =
         options.band.value_or(FitBand{defaultModelBandLowHz, defaultModelBandHighHz});
     if (!(band.lowHz > 0)) {
-        return refuse(file + ": the fit band of a model must begin above 0 Hz");
+        return refuseFile(0, "the fit band of a model must begin above 0 Hz");
     }
     const std::vector<double> frequencies =
         logSpacedFrequencies(band.lowHz, band.highHz, options.pointsPerDecade);
     if (frequencies.empty()) {
-        return refuse(file + ": the fit band holds no frequencies");
+        return refuseFile(0, "the fit band holds no frequencies");
     }
     result.pointCount = frequencies.size();
     result.lowHz = frequencies.front();
@@ -44,9 +46,9 @@ SpiceModelParts fitSpiceModel(const SpiceModel& model, const std::string& fileNa
     if (!options.subcircuit.empty()) {
         const SpiceSubcircuit* named = model.find(options.subcircuit);
         if (named == nullptr) {
-            return refuse(file + ", line " + std::to_string(std::max(model.lineCount, 1)) +
-                          ": the file holds no subcircuit named \"" +
-                          printableName(options.subcircuit) + "\"");
+            return refuseFile(std::max(model.lineCount, 1),
+                              "the file holds no subcircuit named \"" +
+                                  printableName(options.subcircuit) + "\"");
         }
         chosen.push_back(named);
     } else {
@@ -60,12 +62,12 @@ SpiceModelParts fitSpiceModel(const SpiceModel& model, const std::string& fileNa
         if (!circuit.error.empty()) {
             return refuse(circuit.error);
         }
-        const std::string where = file + ", subcircuit \"" + printableName(subcircuit->name) +
-                                  "\" (line " + std::to_string(subcircuit->line) + "): ";
+        const std::string subject = "the subcircuit \"" + printableName(subcircuit->name) + "\": ";
         const SubcircuitImpedance impedance = subcircuitImpedance(circuit, frequencies);
         if (!impedance.error.empty()) {
-            return refuse(where + impedance.error);
+            return refuseFile(subcircuit->line, subject + impedance.error);
         }
+        const FileProblem where{"Error in SPICE model file", fileName, subcircuit->line, subject};
         SpiceModelPart part;
         part.subcircuit = subcircuit->name;
         part.part = fitImpedancePart(impedance.frequencies, impedance.impedances, fitOptions,

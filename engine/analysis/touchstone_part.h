@@ -4,6 +4,7 @@
 
 #include "engine/analysis/part_impedance.h"
 #include "engine/analysis/rlc_fit.h"
+#include "engine/files/file_problem.h"
 #include "engine/files/list_line.h"
 
 #include <complex>
@@ -33,10 +34,10 @@ TouchstonePart fitTouchstonePart(const std::string& path, const TouchstonePartOp
 
 // The fit and the list line from a part's impedance, as a Touchstone file of
 // these points gives them: the band and count of the options, `name` as the
-// line's notes; errors begin with `where`.
+// line's notes. An error is `where` with the reason added to its reason.
 TouchstonePart fitImpedancePart(std::span<const double> frequencies,
                                 std::span<const std::complex<double>> impedances,
                                 const TouchstonePartOptions& options, const std::string& name,
-                                const std::string& where);
+                                const FileProblem& where);
 
 } // namespace bypass

@@ -1,6 +1,6 @@
 #include "engine/files/spice_deck.h"
 
-#include "engine/files/output_file.h"
+#include "engine/files/file_problem.h"
 #include "engine/numbers/number_text.h"
 #include "engine/sweep/sweep_frequency.h"
 

@@ -1,15 +1,13 @@
 #include "engine/files/spice_model.h"
 
-#include "engine/files/output_file.h"
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "engine/files/file_problem.h"
+#include "engine/files/regular_file.h"
 
 #include <cctype>
 #include <cerrno>
 #include <cmath>
-#include <cstring>
+#include <cstdlib>
+#include <limits>
 #include <map>
 #include <set>
 
@@ -220,12 +218,6 @@ bool SpiceModelParser::line(std::string_view text) {
         return false;
     }
     ++lineNumber_;
-    if (!text.empty() && text.back() == '\r') {
-        text.remove_suffix(1);
-    }
-    if (text.size() > spiceModelMaxLineLength) {
-        return fail(lineNumber_, "the line is longer than 1 MiB");
-    }
     if (ended_) {
         return true;
     }
@@ -406,12 +398,7 @@ bool SpiceModelParser::subcircuitLine(const std::vector<std::string>& tokens, in
 SpiceModelRead SpiceModelParser::finish(std::string_view name) {
     SpiceModelRead read;
     auto refuse = [&](int number, std::string reason) {
-        read.errorLine = number;
-        read.reason = std::move(reason);
-        read.error = "Error in SPICE model file \"" + printableName(name) + "\", line " +
-                     std::to_string(number) + ": " + read.reason;
-        read.model = {};
-        return read;
+        return spiceModelRefusal(name, number, std::move(reason));
     };
     if (!reason_.empty()) {
         return refuse(errorLine_, reason_);
@@ -493,90 +480,57 @@ SpiceModelRead SpiceModelParser::finish(std::string_view name) {
     return read;
 }
 
-SpiceModelRead readSpiceModelText(std::string_view text, std::string_view name) {
+namespace {
+
+// Hands every line to the parser until the first error, then the end.
+SpiceModelRead parseLines(LineReader& lines, std::string_view name, std::uintmax_t byteLimit) {
     SpiceModelParser parser;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string_view::npos) {
-            end = text.size();
+    std::string_view line;
+    bool ok = true;
+    while (ok && lines.nextLine(line)) {
+        if (lines.bytesRead() > byteLimit) {
+            // The file grew past the limit while it was read.
+            return spiceModelRefusal(name, 0, "it is larger than 64 MiB, more than a model holds");
         }
-        if (!parser.line(text.substr(start, end - start))) {
-            break;
+        ok = parser.line(line);
+    }
+    if (ok && lines.stopped()) {
+        if (lines.tooLong().empty()) {
+            return spiceModelRefusal(name, 0, "cannot read it: " + lines.readFailure()->reason());
         }
-        start = end + 1;
+        return spiceModelRefusal(name, lines.problemLine(), lines.tooLong());
     }
     return parser.finish(name);
 }
 
+} // namespace
+
+SpiceModelRead spiceModelRefusal(std::string_view name, std::int64_t line, std::string reason) {
+    SpiceModelRead read;
+    read.errorLine = static_cast<int>(line);
+    read.reason = std::move(reason);
+    read.error =
+        FileProblem{"Error in SPICE model file", std::string(name), line, read.reason}.message();
+    return read;
+}
+
+SpiceModelRead readSpiceModelText(std::string_view text, std::string_view name) {
+    LineReader lines(text, spiceModelMaxLineLength);
+    return parseLines(lines, name, std::numeric_limits<std::uintmax_t>::max());
+}
+
 SpiceModelRead readSpiceModelFile(const std::string& path) {
-    auto refusal = [&](const std::string& reason) {
-        SpiceModelRead read;
-        read.reason = reason;
-        read.error = "Error in SPICE model file \"" + printableName(path) + "\": " + reason;
-        return read;
-    };
-    // Non-blocking, so that a FIFO or a device cannot hold the program up
-    // before it is seen not to be a regular file.
-    const int file = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (file < 0) {
-        return refusal(std::string("cannot open it: ") + std::strerror(errno));
+    RegularFile file;
+    if (std::optional<ReadFailure> failure = file.open(path)) {
+        return spiceModelRefusal(path, 0,
+                                 failure->notRegular() ? std::string("it is not a regular file")
+                                                       : "cannot open it: " + failure->reason());
     }
-    struct Closer {
-        int descriptor;
-        ~Closer() { ::close(descriptor); }
-    } closer{file};
-    struct stat status {};
-    if (::fstat(file, &status) != 0) {
-        return refusal(std::string("cannot read it: ") + std::strerror(errno));
+    if (file.size() > spiceModelMaxBytes) {
+        return spiceModelRefusal(path, 0, "it is larger than 64 MiB, more than a model holds");
     }
-    if (!S_ISREG(status.st_mode)) {
-        return refusal("it is not a regular file");
-    }
-    const std::string tooLarge = "it is larger than 64 MiB, more than a model file holds";
-    if (static_cast<std::uintmax_t>(status.st_size) > spiceModelMaxBytes) {
-        return refusal(tooLarge);
-    }
-    SpiceModelParser parser;
-    std::string partial;
-    std::uintmax_t total = 0;
-    char buffer[65536];
-    bool reading = true;
-    while (reading) {
-        const ssize_t got = ::read(file, buffer, sizeof buffer);
-        if (got < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return refusal(std::string("cannot read it: ") + std::strerror(errno));
-        }
-        if (got == 0) {
-            break;
-        }
-        total += static_cast<std::uintmax_t>(got);
-        if (total > spiceModelMaxBytes) {
-            return refusal(tooLarge); // it grew while it was read
-        }
-        std::string_view chunk(buffer, static_cast<size_t>(got));
-        while (reading && !chunk.empty()) {
-            const size_t end = chunk.find('\n');
-            if (end == std::string_view::npos) {
-                partial += chunk;
-                if (partial.size() > spiceModelMaxLineLength + 1) {
-                    reading = parser.line(partial); // refused as too long
-                }
-                break;
-            }
-            partial += chunk.substr(0, end);
-            reading = parser.line(partial);
-            partial.clear();
-            chunk.remove_prefix(end + 1);
-        }
-    }
-    if (reading && !partial.empty()) {
-        parser.line(partial);
-    }
-    return parser.finish(path);
+    LineReader lines(std::move(file), spiceModelMaxLineLength);
+    return parseLines(lines, path, spiceModelMaxBytes);
 }
 
 } // namespace bypass

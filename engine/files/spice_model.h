@@ -69,7 +69,7 @@ std::optional<double> parseSpiceNumber(std::string_view token);
 // Reads the model's lines one by one; the first error ends the reading.
 class SpiceModelParser {
   public:
-    // One physical line without its line end. Returns false once an error
+    // The next physical line, without its line end. Returns false once an error
     // has been found (later lines are not looked at).
     bool line(std::string_view text);
     // After the last line: the model, checked as a whole (every call names a
@@ -93,6 +93,9 @@ class SpiceModelParser {
     int errorLine_ = 0;
     std::string reason_;
 };
+
+// A refusal of the file `name` at `line` (0: not one line's), for the reason.
+SpiceModelRead spiceModelRefusal(std::string_view name, std::int64_t line, std::string reason);
 
 // The same reading from text held in memory; name stands for the file.
 SpiceModelRead readSpiceModelText(std::string_view text, std::string_view name);

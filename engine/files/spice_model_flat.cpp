@@ -1,6 +1,6 @@
 // A subcircuit laid out flat, with the checks that make its impedance between
 // its ports defined by its elements alone.
-#include "engine/files/output_file.h"
+#include "engine/files/file_problem.h"
 #include "engine/files/spice_model.h"
 
 #include <map>
@@ -91,11 +91,11 @@ FlatCircuit flattenSubcircuit(const SpiceModel& model, std::string_view name,
                               std::string_view fileName) {
     FlatCircuit circuit;
     auto refuse = [&](int line, std::string reason) {
+        const SpiceModelRead problem = spiceModelRefusal(fileName, line, std::move(reason));
         FlatCircuit refused;
-        refused.errorLine = line;
-        refused.reason = std::move(reason);
-        refused.error = "Error in SPICE model file \"" + printableName(fileName) + "\", line " +
-                        std::to_string(line) + ": " + refused.reason;
+        refused.errorLine = problem.errorLine;
+        refused.reason = problem.reason;
+        refused.error = problem.error;
         return refused;
     };
     const SpiceSubcircuit* top = model.find(name);

@@ -6,6 +6,7 @@
 #include "engine/files/touchstone.h"
 #include "engine/net/power_net.h"
 #include "engine/results/impedance_export.h"
+#include "engine/sweep/bank_complex_impedance.h"
 #include "engine/sweep/sweep_frequency.h"
 
 #include "tests/scratch_folder.h"
@@ -130,8 +131,8 @@ const DeckCase cases[] = {
 };
 
 // The program's impedance export at the run's points: the bank's own curve
-// (as --touchstone writes it) when there is no net, the net's impedance at
-// the same frequencies otherwise.
+// (as --touchstone writes it) when there is no net; with a net, the impedance
+// the sweep's evaluator gives for the circuit at the same frequencies.
 std::vector<ImpedancePoint> programCurve(const CapacitorBank& bank, double valueCount,
                                          const NetCircuit& circuit, const PowerNet& net,
                                          const SweepRange& range, int pointsPerDecade) {
@@ -140,15 +141,15 @@ std::vector<ImpedancePoint> programCurve(const CapacitorBank& bank, double value
         EXPECT_EQ(curve.error, "");
         return curve.points;
     }
+    const std::vector<SweepFrequency> frequencies = exportFrequencies(range, pointsPerDecade, {});
+    std::vector<double> omegas;
+    for (const SweepFrequency& f : frequencies) {
+        omegas.push_back(f.omega());
+    }
+    const std::vector<ComplexImpedance> values = BankImpedanceEvaluator(circuit).at(omegas);
     std::vector<ImpedancePoint> points;
-    for (const SweepFrequency& f : exportFrequencies(range, pointsPerDecade, {})) {
-        const Complex z = netImpedance(circuit, f.omega());
-        ImpedancePoint point;
-        point.frequencyHz = f.hertz();
-        point.impedance.realOhms = z.real();
-        point.impedance.imaginaryOhms = z.imag();
-        point.impedance.magnitudeOhms = std::abs(z);
-        points.push_back(point);
+    for (size_t i = 0; i < frequencies.size(); ++i) {
+        points.push_back({frequencies[i].hertz(), values[i], std::nullopt});
     }
     return points;
 }
@@ -197,7 +198,7 @@ TEST_P(SpiceDeckRoundTrip, NgspiceGivesTheProgramsImpedanceAtEveryPoint) {
                   {"export"}, [&](std::string_view piece) { touchstone += piece; }),
               "");
     const TouchstoneRead exported = readTouchstoneText(touchstone, 1, "export.s1p");
-    ASSERT_EQ(exported.error, "");
+    ASSERT_FALSE(exported.problem.has_value()) << exported.problem->message();
 
     // Run from another folder: the data file still lands beside the deck.
     const std::string command = std::string(ngspice) + " -b '" + deck.string() + "' > '" +
