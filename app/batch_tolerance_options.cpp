@@ -34,15 +34,14 @@ void addToleranceOptions(BatchCommandLine& commandLine) {
     commandLine.need(seed, boards, "--seed goes with --monte-carlo");
     commandLine.need(envelope, boards, "--envelope goes with --monte-carlo");
 
-    commandLine.addRule([&commandLine, &record, boards]() -> std::string {
+    commandLine.addRule([&record, boards]() -> std::string {
         if (record.fitMode || !BatchCommandLine::given(boards)) {
             return {};
         }
         if (!record.results.targetOhms) {
             return "--monte-carlo needs a target: --target or --target-from";
         }
-        const CLI::Option* net = commandLine.app().get_option_no_throw("--net");
-        if (net == nullptr || !BatchCommandLine::given(net)) {
+        if (record.netFile.empty()) {
             return "--monte-carlo needs the tolerances of a net file: --net FILE";
         }
         return {};
