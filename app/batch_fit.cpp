@@ -165,9 +165,9 @@ FitOutcome runFit(const FitRequest& request) {
     };
     const bool appending = !request.appendList.empty();
     if (appending) {
-        if (std::string refused = checkOutputTarget(request.appendList, "capacitor list file");
-            !refused.empty()) {
-            return refuse(refused);
+        if (std::optional<FileProblem> refused =
+                checkOutputTarget(request.appendList, "capacitor list file")) {
+            return refuse(refused->message());
         }
         for (const std::string& file : request.files) {
             if (sameFile(file, request.appendList)) {
@@ -194,8 +194,8 @@ FitOutcome runFit(const FitRequest& request) {
     }
 
     if (appending) {
-        if (std::string refused = appendListLines(request.appendList, lines); !refused.empty()) {
-            return refuse(refused);
+        if (std::optional<FileProblem> refused = appendListLines(request.appendList, lines)) {
+            return refuse(refused->message());
         }
     }
     for (const std::string& line : lines) {

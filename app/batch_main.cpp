@@ -137,12 +137,12 @@ std::string savePicture(const QImage& image, const std::string& path) {
                "\": the image could not be encoded";
     }
     bypass::OutputFile file("picture");
-    std::string error = file.create(path);
-    if (!error.empty()) {
-        return error;
+    if (std::optional<bypass::FileProblem> problem = file.create(path)) {
+        return problem->message();
     }
     file.write(std::string_view(png.constData(), static_cast<size_t>(png.size())));
-    return file.commit();
+    const std::optional<bypass::FileProblem> problem = file.commit();
+    return problem ? problem->message() : std::string();
 }
 
 // The run's settings from the options, as the main window would hold them

@@ -40,18 +40,18 @@ void writeOutput(const std::string& path, const std::string& kind,
                  const std::function<std::string(const TextSink&)>& produce,
                  std::vector<std::string>& errors) {
     OutputFile file(kind);
-    if (std::string refused = file.create(path); !refused.empty()) {
-        errors.push_back(refused);
+    if (std::optional<FileProblem> refused = file.create(path)) {
+        errors.push_back(refused->message());
         return;
     }
     const std::string problem = produce([&](std::string_view piece) { file.write(piece); });
     if (!problem.empty()) {
         file.discard();
-        errors.push_back("Cannot write " + kind + " \"" + printableName(path) + "\": " + problem);
+        errors.push_back(FileProblem{"Cannot write " + kind, path, 0, problem}.message());
         return;
     }
-    if (std::string failed = file.commit(); !failed.empty()) {
-        errors.push_back(failed);
+    if (std::optional<FileProblem> failed = file.commit()) {
+        errors.push_back(failed->message());
     }
 }
 
@@ -129,9 +129,9 @@ std::string checkBatchFileNames(const BatchOptionMap& options) {
     for (const NamedFile& named : namedFiles) {
         auto found = options.find(named.option);
         if (named.outputKind != nullptr && found != options.end()) {
-            std::string refused = checkOutputTarget(found->second, named.outputKind);
-            if (!refused.empty()) {
-                return refused;
+            if (std::optional<FileProblem> refused =
+                    checkOutputTarget(found->second, named.outputKind)) {
+                return refused->message();
             }
         }
     }

@@ -57,8 +57,8 @@ int main(int argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(false);
     // The sweep's workers, one per hardware thread, for every run of the session.
     bypass::WorkerPool workers(bypass::hardwareThreadCount());
-    bypass::Form1 form1;
-    form1.setWorkerPool(&workers);
-    form1.show();
+    bypass::Form1 mainWindow;
+    mainWindow.setWorkerPool(&workers);
+    mainWindow.show();
     return QApplication::exec();
 }

@@ -66,9 +66,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     }
     for (int ports : {1, 2}) {
         bypass::TouchstoneRead read = bypass::readTouchstoneText(text, ports, "fuzz");
-        if (!read.error.empty()) {
-            check(!read.reason.empty());
-            check(read.errorLine >= 0 && static_cast<size_t>(read.errorLine) <= lines);
+        if (read.problem) {
+            check(!read.problem->reason.empty());
+            check(read.problem->line >= 0 && static_cast<size_t>(read.problem->line) <= lines);
             check(read.data.pointCount() == 0);
             continue;
         }
@@ -77,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
         bypass::TouchstoneText written = bypass::touchstoneText(read.data, {"again"});
         if (written.error.empty()) {
             bypass::TouchstoneRead again = bypass::readTouchstoneText(written.text, ports, "again");
-            check(again.error.empty());
+            check(!again.problem);
             check(again.data.pointCount() == read.data.pointCount());
         }
 

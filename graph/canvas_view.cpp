@@ -3,6 +3,7 @@
 #include <QHelpEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPen>
 #include <QToolTip>
 
 #include <cmath>
@@ -48,6 +49,21 @@ void CanvasView::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     painter.setClipRegion(event->region());
     painter.drawImage(QPoint(0, 0), picture_);
+    if (marker_) {
+        const double scale = static_cast<double>(width()) / canvas_.widthTwips();
+        QPen pen(QColor(128, 128, 128));
+        pen.setStyle(Qt::DotLine);
+        pen.setCosmetic(true);
+        painter.setPen(pen);
+        painter.drawLine(QLineF(marker_->p1() * scale, marker_->p2() * scale));
+    }
+}
+
+void CanvasView::setMarker(std::optional<QLineF> twips) {
+    if (marker_ != twips) {
+        marker_ = twips;
+        update();
+    }
 }
 
 QString CanvasView::toolTipAt(QPoint pos) {
@@ -64,13 +80,11 @@ bool CanvasView::event(QEvent* event) {
     if (event->type() == QEvent::ToolTip) {
         auto* help = static_cast<QHelpEvent*>(event);
         const QString tip = toolTipAt(help->pos());
-        if (tip.isEmpty()) {
-            QToolTip::hideText();
-            event->ignore();
-        } else {
+        if (!tip.isEmpty()) {
             QToolTip::showText(help->globalPos(), tip, this);
+            return true;
         }
-        return true;
+        // Elsewhere the view's own tooltip, if it has one (the readout).
     }
     return QWidget::event(event);
 }

@@ -7,9 +7,11 @@
 #include "graph/screen_drawing.h"
 
 #include <QImage>
+#include <QLineF>
 #include <QWidget>
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace bypass {
@@ -25,6 +27,10 @@ class CanvasView : public QWidget {
 
     // Repaints the view with the canvas's drawing as it stands now.
     void refresh() { update(); }
+
+    // A marker drawn over the picture, never on the canvas: a dotted line
+    // between two points in twips (the readout's frequency); none by default.
+    void setMarker(std::optional<QLineF> twips);
 
     // The full text of a text shown cut short at pos, or an empty text.
     QString toolTipAt(QPoint pos);
@@ -45,6 +51,7 @@ class CanvasView : public QWidget {
     QImage picture_;
     std::uint64_t pictureRevision_ = 0;
     std::vector<ElidedText> elided_;
+    std::optional<QLineF> marker_;
 };
 
 } // namespace bypass

@@ -29,11 +29,12 @@ std::string saveCurveFile(const DrawnCurve& curve, const std::string& fileName,
         return "Cannot save the curve as " + shown + ": " + exported.error;
     }
     OutputFile file("curve file");
-    if (std::string error = file.create(fileName); !error.empty()) {
-        return error;
+    if (std::optional<FileProblem> problem = file.create(fileName)) {
+        return problem->message();
     }
     file.write(exported.bytes);
-    return file.commit();
+    const std::optional<FileProblem> problem = file.commit();
+    return problem ? problem->message() : std::string();
 }
 
 } // namespace bypass

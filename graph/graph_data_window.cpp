@@ -52,38 +52,38 @@ GraphDataWindow::GraphDataWindow(GraphCanvases& canvases, QWidget* parent)
     view_->setGeometry(0, 0, client.width(), client.height());
 
     // Created after the view, the label and the box hide the canvas behind them.
-    label2_ = new QLabel(QStringLiteral("Comments"), this);
-    label2_->setObjectName(QStringLiteral("Label2"));
-    label2_->setGeometry(screenRect(120, 3480, 1815, 255));
-    label2_->setAutoFillBackground(true);
+    commentsLabel_ = new QLabel(QStringLiteral("Comments"), this);
+    commentsLabel_->setObjectName(QStringLiteral("Label2"));
+    commentsLabel_->setGeometry(screenRect(120, 3480, 1815, 255));
+    commentsLabel_->setAutoFillBackground(true);
     // Black on the window's own white or gray, whatever the desktop theme.
-    setColour(label2_, QPalette::WindowText, QColor(0, 0, 0));
+    setColour(commentsLabel_, QPalette::WindowText, QColor(0, 0, 0));
 
-    text2_ = new QPlainTextEdit(this);
-    text2_->setObjectName(QStringLiteral("Text2"));
-    text2_->setGeometry(screenRect(commentsLeftTwips, 3840, commentsWidthTwips, 2655));
+    commentsBox_ = new QPlainTextEdit(this);
+    commentsBox_->setObjectName(QStringLiteral("Text2"));
+    commentsBox_->setGeometry(screenRect(commentsLeftTwips, 3840, commentsWidthTwips, 2655));
     // With a horizontal scroll bar a line runs on until its line break.
-    text2_->setLineWrapMode(QPlainTextEdit::NoWrap);
-    text2_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    text2_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    setColour(text2_, QPalette::Text, QColor(0, 0, 0));
+    commentsBox_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    commentsBox_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    commentsBox_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setColour(commentsBox_, QPalette::Text, QColor(0, 0, 0));
 
     // Shown only after a run with a target, just above the comments; it hides
     // the legend rows of curves 10 and later while it is there.
-    text3_ = new QPlainTextEdit(this);
-    text3_->setObjectName(QStringLiteral("Text3"));
-    text3_->setGeometry(screenRect(commentsLeftTwips, 2640, commentsWidthTwips, 780));
-    text3_->setReadOnly(true);
-    text3_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    text3_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    text3_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    setColour(text3_, QPalette::Text, QColor(0, 0, 0));
-    text3_->hide();
+    complianceBox_ = new QPlainTextEdit(this);
+    complianceBox_->setObjectName(QStringLiteral("Text3"));
+    complianceBox_->setGeometry(screenRect(commentsLeftTwips, 2640, commentsWidthTwips, 780));
+    complianceBox_->setReadOnly(true);
+    complianceBox_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    complianceBox_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    complianceBox_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setColour(complianceBox_, QPalette::Text, QColor(0, 0, 0));
+    complianceBox_->hide();
 
-    command1_ = new QPushButton(QStringLiteral("Analysis"), this);
-    command1_->setObjectName(QStringLiteral("Command1"));
-    command1_->setGeometry(screenRect(5280, 3440, 1335, 375));
-    connect(command1_, &QPushButton::clicked, this, &GraphDataWindow::showAnalysis);
+    analysisButton_ = new QPushButton(QStringLiteral("Analysis"), this);
+    analysisButton_->setObjectName(QStringLiteral("Command1"));
+    analysisButton_->setGeometry(screenRect(5280, 3440, 1335, 375));
+    connect(analysisButton_, &QPushButton::clicked, this, &GraphDataWindow::showAnalysis);
 
     colourBackgrounds(canvases_.legend.background());
     showDrawnCurves(noCurves);
@@ -92,11 +92,11 @@ GraphDataWindow::GraphDataWindow(GraphCanvases& canvases, QWidget* parent)
 void GraphDataWindow::showDrawnCurves(const std::vector<DrawnCurve>& curves) {
     curves_ = &curves;
     const QString compliance = QString::fromStdString(complianceSummary(curves)).trimmed();
-    text3_->setPlainText(compliance);
-    text3_->setToolTip(compliance);
-    text3_->setVisible(!compliance.isEmpty());
-    command1_->setEnabled(!curves.empty());
-    command1_->setToolTip(
+    complianceBox_->setPlainText(compliance);
+    complianceBox_->setToolTip(compliance);
+    complianceBox_->setVisible(!compliance.isEmpty());
+    analysisButton_->setEnabled(!curves.empty());
+    analysisButton_->setToolTip(
         curves.empty()
             ? QStringLiteral("No run has completed since the graph was cleared")
             : QStringLiteral("What makes each anti-resonance peak and what would lower it"));
@@ -111,7 +111,7 @@ void GraphDataWindow::showDrawnCurves(const std::vector<DrawnCurve>& curves) {
 }
 
 QString GraphDataWindow::complianceText() const {
-    return text3_->toPlainText();
+    return complianceBox_->toPlainText();
 }
 
 void GraphDataWindow::showAnalysis() {
@@ -129,11 +129,11 @@ void GraphDataWindow::showAnalysis() {
 }
 
 QString GraphDataWindow::comments() const {
-    return text2_->toPlainText();
+    return commentsBox_->toPlainText();
 }
 
 void GraphDataWindow::setComments(const QString& text) {
-    text2_->setPlainText(text);
+    commentsBox_->setPlainText(text);
 }
 
 void GraphDataWindow::setGraphBackground(QColor colour) {
@@ -144,9 +144,9 @@ void GraphDataWindow::setGraphBackground(QColor colour) {
 
 void GraphDataWindow::colourBackgrounds(QColor colour) {
     setColour(this, QPalette::Window, colour);
-    setColour(label2_, QPalette::Window, colour);
-    setColour(text2_, QPalette::Base, colour);
-    setColour(text3_, QPalette::Base, colour);
+    setColour(commentsLabel_, QPalette::Window, colour);
+    setColour(commentsBox_, QPalette::Base, colour);
+    setColour(complianceBox_, QPalette::Base, colour);
 }
 
 void GraphDataWindow::refresh() {

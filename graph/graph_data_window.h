@@ -66,10 +66,10 @@ class GraphDataWindow : public QWidget {
     GraphCanvases& canvases_;
     const std::vector<DrawnCurve>* curves_;
     CanvasView* view_;
-    QLabel* label2_;
-    QPlainTextEdit* text2_;
-    QPlainTextEdit* text3_; // compliance
-    QPushButton* command1_; // Analysis
+    QLabel* commentsLabel_;
+    QPlainTextEdit* commentsBox_;
+    QPlainTextEdit* complianceBox_;
+    QPushButton* analysisButton_;
     QPointer<TextReportDialog> analysis_;
 };
 

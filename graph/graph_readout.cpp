@@ -3,6 +3,7 @@
 #include "engine/numbers/number_text.h"
 #include "engine/sweep/sweep_frequency.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace bypass {
@@ -82,17 +83,35 @@ std::string readoutFrequencyText(double hertz) {
     return {};
 }
 
-std::string readoutLine(const GraphReadout& readout) {
-    std::string line = "f = " + readoutFrequencyText(readout.frequencyHz);
+namespace {
+
+// The frequency, then each curve, with `separator` between them.
+std::string joinedReadout(const GraphReadout& readout, const std::string& separator) {
+    std::string text = "f = " + readoutFrequencyText(readout.frequencyHz);
     for (const CurveReadout& curve : readout.curves) {
-        line += " | " + curve.label + ": |Z| = " + ohmsText(curve.impedance.magnitudeOhms);
+        text += separator + curve.label + ": |Z| = " + ohmsText(curve.impedance.magnitudeOhms);
         if (const auto& turn = curve.nearestTurningPoint) {
-            line += ", nearest " + std::string(turnKindText(turn->kind)) + " at " +
+            text += ", nearest " + std::string(turnKindText(turn->kind)) + " at " +
                     readoutFrequencyText(turn->frequencyMHz * 1e6) + " (" +
                     ohmsText(turn->magnitudeOhms) + ")";
         }
     }
-    return line;
+    return text;
+}
+
+} // namespace
+
+std::string readoutLine(const GraphReadout& readout) {
+    return joinedReadout(readout, " | ");
+}
+
+std::string readoutText(const GraphReadout& readout) {
+    return joinedReadout(readout, "\n");
+}
+
+double steppedReadoutFrequency(double hertz, int steps, double lowestHz, double highestHz) {
+    const double moved = hertz * std::pow(10.0, steps * readoutStepDecades);
+    return std::clamp(moved, lowestHz, highestHz);
 }
 
 std::string readoutLineAtTwips(const GraphFrame& frame, const std::vector<DrawnCurve>& curves,

@@ -41,6 +41,17 @@ GraphReadout readGraphAt(const std::vector<DrawnCurve>& curves, double frequency
 // and each frequency in kHz, MHz or GHz.
 std::string readoutLine(const GraphReadout& readout);
 
+// The same in full, one line for the frequency and one for each curve: the
+// readout's tooltip and what assistive technology reads.
+std::string readoutText(const GraphReadout& readout);
+
+// A hundredth of a decade: how far one arrow key moves the readout.
+inline constexpr double readoutStepDecades = 0.01;
+
+// The frequency `steps` readout steps from hertz, held between lowestHz and
+// highestHz.
+double steppedReadoutFrequency(double hertz, int steps, double lowestHz, double highestHz);
+
 // The line for a point of the graph canvas; empty outside the plot.
 std::string readoutLineAtTwips(const GraphFrame& frame, const std::vector<DrawnCurve>& curves,
                                double xTwips, double yTwips);

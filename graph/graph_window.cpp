@@ -1,5 +1,6 @@
 #include "graph/graph_window.h"
 
+#include "engine/sweep/sweep_frequency.h"
 #include "graph/canvas_view.h"
 #include "graph/curve_saving.h"
 #include "graph/graph_data_window.h"
@@ -10,14 +11,20 @@
 #include "platform/file_dialog.h"
 #include "platform/message_box.h"
 
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QFontMetrics>
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPalette>
 #include <QPushButton>
+#include <QToolTip>
+
+#include <cmath>
 
 namespace bypass {
 
@@ -29,7 +36,9 @@ constexpr int buttonHeightTwips = 375;
 const std::vector<DrawnCurve> noCurves;
 
 QString readoutHint() {
-    return QStringLiteral("Point at the plot to read each curve's |Z|; click to copy the line.");
+    return QStringLiteral(
+        "Point at the plot (or give it the focus and use the arrow keys) to read each "
+        "curve's |Z|; click to copy the line.");
 }
 
 // The name Save Curve proposes first: the report's, as a CSV file beside it.
@@ -85,13 +94,23 @@ GraphWindow::GraphWindow(GraphCanvases& canvases, GraphDataWindow& dataWindow, Q
     readoutFont.setBold(false);
     readout_->setFont(readoutFont);
     readout_->setTextInteractionFlags(Qt::NoTextInteraction);
+    readout_->setAccessibleName(QStringLiteral("Readout"));
     showReadout(QString());
+
+    // The plot takes the focus, so its readout can be moved from the keyboard.
+    view_->setFocusPolicy(Qt::StrongFocus);
+    view_->setAccessibleName(QStringLiteral("Impedance graph"));
+    view_->setAccessibleDescription(QStringLiteral(
+        "Left and Right move the readout; Shift moves it ten steps; Ctrl+C copies it."));
+    view_->installEventFilter(this);
 
     new GraphReadoutFilter(
         *view_, twipsScaledToWidget(*view_, graphCanvasWidthTwips, graphCanvasHeightTwips),
         [this](QPointF twips) {
+            readoutHz_ = frequencyAtTwips(canvases_.frame, twips.x(), twips.y());
             return QString::fromStdString(
-                bypass::readoutLineAtTwips(canvases_.frame, *curves_, twips.x(), twips.y()));
+                readoutHz_ ? bypass::readoutLine(readGraphAt(*curves_, *readoutHz_))
+                           : std::string());
         },
         [this](const QString& line) { showReadout(line); },
         [this](const QString& line) {
@@ -120,13 +139,59 @@ QString GraphWindow::readoutLine() const {
 }
 
 void GraphWindow::showReadout(const QString& line) {
+    if (line.isEmpty()) {
+        readoutHz_.reset();
+    }
     readoutLine_ = line;
+    readoutText_ =
+        readoutHz_ ? QString::fromStdString(bypass::readoutText(readGraphAt(*curves_, *readoutHz_)))
+                   : QString();
     const QString shown = line.isEmpty() ? readoutHint() : line;
-    // A line for many curves runs past the window: cut, and whole in the tooltip.
+    // A line for many curves runs past the window: cut under the plot, whole
+    // (a line for each curve) in the tooltips and for assistive technology.
     const QString fitted =
         readout_->fontMetrics().elidedText(shown, Qt::ElideRight, readout_->width());
     readout_->setText(fitted);
-    readout_->setToolTip(fitted == shown ? QString() : shown);
+    readout_->setToolTip(readoutText_);
+    readout_->setAccessibleDescription(readoutText_.isEmpty() ? shown : readoutText_);
+    view_->setToolTip(readoutText_);
+    if (readoutHz_) {
+        const GraphFrame& frame = canvases_.frame;
+        const double x = mapFrequency(frame, *readoutHz_);
+        view_->setMarker(QLineF(x, frame.plotTop, x, frame.plotBottom));
+    } else {
+        view_->setMarker(std::nullopt);
+    }
+}
+
+void GraphWindow::stepReadout(int steps) {
+    const GraphFrame& frame = canvases_.frame;
+    const double lowest = exactPowerOfTen(frame.firstFrequencyExponent);
+    const double highest = exactPowerOfTen(frame.firstFrequencyExponent + frequencyDecades);
+    // From the middle of the plot when the readout is not on it yet.
+    readoutHz_ = readoutHz_ ? steppedReadoutFrequency(*readoutHz_, steps, lowest, highest)
+                            : std::sqrt(lowest * highest);
+    showReadout(QString::fromStdString(bypass::readoutLine(readGraphAt(*curves_, *readoutHz_))));
+    const double scale = static_cast<double>(view_->width()) / graphCanvasWidthTwips;
+    const QPoint marker(static_cast<int>(mapFrequency(frame, *readoutHz_) * scale),
+                        static_cast<int>(frame.plotTop * scale));
+    QToolTip::showText(view_->mapToGlobal(marker), readoutText_, view_);
+}
+
+bool GraphWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == view_ && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const int steps = key->modifiers() & Qt::ShiftModifier ? 10 : 1;
+        if (key->key() == Qt::Key_Left || key->key() == Qt::Key_Right) {
+            stepReadout(key->key() == Qt::Key_Left ? -steps : steps);
+            return true;
+        }
+        if (key->matches(QKeySequence::Copy) && !readoutLine_.isEmpty()) {
+            QGuiApplication::clipboard()->setText(readoutLine_);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void GraphWindow::saveCurve() {

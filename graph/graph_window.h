@@ -12,6 +12,7 @@
 #include <QImage>
 #include <QWidget>
 
+#include <optional>
 #include <vector>
 
 class QLabel;
@@ -38,8 +39,12 @@ class GraphWindow : public QWidget {
     // again whenever they change. They must outlive the window.
     void showDrawnCurves(const std::vector<DrawnCurve>& curves);
 
-    // The readout's line for the point under the pointer, as shown.
+    // The readout's line for the point under the pointer (or where the arrow
+    // keys have moved it), as shown under the plot.
     QString readoutLine() const;
+    // The same in full, a line for the frequency and one for each curve: the
+    // plot's tooltip and the readout's accessible description.
+    QString readoutText() const { return readoutText_; }
 
     // The logo printed on the page; the main window owns the picture.
     void setPrintLogo(const QImage& logo) { printing_.page().setLogo(logo); }
@@ -56,6 +61,9 @@ class GraphWindow : public QWidget {
   protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    // The plot's keys: Left and Right move the readout (with Shift ten
+    // steps), Ctrl+C copies its line.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     QPushButton* addButton(const char* name, const QString& caption, int leftTwips, int widthTwips);
@@ -65,6 +73,8 @@ class GraphWindow : public QWidget {
     void printGraph(); // Command4
     void saveCurve();  // Command6
     void showReadout(const QString& line);
+    // The readout moved by the keyboard, the tooltip shown at its marker.
+    void stepReadout(int steps);
 
     GraphCanvases& canvases_;
     GraphPrinting printing_;
@@ -73,7 +83,9 @@ class GraphWindow : public QWidget {
     QPushButton* saveCurveButton_ = nullptr;
     QLabel* readout_ = nullptr;
     QString readoutLine_;
-    QString saveDialogPath_; // Save Curve proposes the last name chosen
+    QString readoutText_;
+    std::optional<double> readoutHz_; // where the readout stands; none off the plot
+    QString saveDialogPath_;          // Save Curve proposes the last name chosen
 };
 
 } // namespace bypass

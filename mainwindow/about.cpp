@@ -16,24 +16,24 @@ About::About(QWidget* parent) : QWidget(parent, Qt::Window) {
     useSystemWindowColours(this);
     setGeometry(screenRect(4320, 2640, 4860, 4140));
 
-    auto* label1 =
+    auto* titleLabel =
         new QLabel(QStringLiteral("Tessaro's Bypass Capacitance Impedance Calculator"), this);
-    label1->setObjectName(QStringLiteral("Label1"));
-    label1->setFont(designFont(Typeface::MsSansSerif, 13.5, Weight::Bold));
-    label1->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    label1->setWordWrap(true);
-    label1->setGeometry(screenRect(240, 120, 4455, 735));
+    titleLabel->setObjectName(QStringLiteral("Label1"));
+    titleLabel->setFont(designFont(Typeface::MsSansSerif, 13.5, Weight::Bold));
+    titleLabel->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    titleLabel->setWordWrap(true);
+    titleLabel->setGeometry(screenRect(240, 120, 4455, 735));
 
-    auto* label2 = new QLabel(QStringLiteral("Version 3.3"), this);
-    label2->setObjectName(QStringLiteral("Label2"));
-    label2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    label2->setGeometry(screenRect(1800, 960, 1215, 375));
+    auto* versionLabel = new QLabel(QStringLiteral("Version 3.3"), this);
+    versionLabel->setObjectName(QStringLiteral("Label2"));
+    versionLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    versionLabel->setGeometry(screenRect(1800, 960, 1215, 375));
 
-    auto* command1 = new QPushButton(QStringLiteral("OK"), this);
-    command1->setObjectName(QStringLiteral("Command1"));
-    command1->setAutoDefault(false);
-    command1->setGeometry(screenRect(1440, 3600, 1575, 375));
-    connect(command1, &QPushButton::clicked, this, &QWidget::hide);
+    auto* okButton = new QPushButton(QStringLiteral("OK"), this);
+    okButton->setObjectName(QStringLiteral("Command1"));
+    okButton->setAutoDefault(false);
+    okButton->setGeometry(screenRect(1440, 3600, 1575, 375));
+    connect(okButton, &QPushButton::clicked, this, &QWidget::hide);
 }
 
 void About::keyPressEvent(QKeyEvent* event) {

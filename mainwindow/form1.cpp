@@ -68,8 +68,8 @@ Form1::Form1(QWidget* parent) : QMainWindow(parent) {
     logo->setPixmap(QPixmap::fromImage(logoPicture()));
     logo->setGeometry(0, 0, logoWidth, logoHeight);
     controls_ = createForm1Controls(client);
-    for (QGroupBox* frame :
-         {controls_.frame4, controls_.frame1, controls_.frame2, controls_.frame3}) {
+    for (QGroupBox* frame : {controls_.inputModeFrame, controls_.startFrequencyFrame,
+                             controls_.endFrequencyFrame, controls_.frequencyStepFrame}) {
         keepTabStopOnSelectedOption(frame);
     }
     progress_ = new RunProgress(client);
@@ -77,24 +77,25 @@ Form1::Form1(QWidget* parent) : QMainWindow(parent) {
     setCentralWidget(clientScroll);
     createMenus();
     placeOnScreen(clientArea);
-    controls_.text1->setFocus();
+    controls_.valueCountField->setFocus();
 
-    rules_ = new FieldRulesWiring(controls_, runState_, cmDialog1_, this);
-    connect(controls_.command1, &QPushButton::clicked, this, &Form1::startClicked);
-    connect(controls_.command2, &QPushButton::clicked, this, &Form1::endProgram);
-    connect(controls_.command5, &QPushButton::clicked, this, &Form1::targetFromRail);
+    rules_ = new FieldRulesWiring(controls_, runState_, fileDialog_, this);
+    connect(controls_.startButton, &QPushButton::clicked, this, &Form1::startClicked);
+    connect(controls_.endButton, &QPushButton::clicked, this, &Form1::endProgram);
+    connect(controls_.targetFromRailButton, &QPushButton::clicked, this, &Form1::targetFromRail);
 
     // The graph windows exist, hidden, from start-up until the program ends,
     // so their drawing and comments outlive every run.
-    form4_ = std::make_unique<GraphDataWindow>(canvases_);
-    graph1_ = std::make_unique<GraphWindow>(canvases_, *form4_);
-    graph1_->setGraphBackground(whiteGraphBackground);
-    form4_->setGraphBackground(whiteGraphBackground);
-    graph1_->setPrintLogo(logoPicture());
+    graphDataWindow_ = std::make_unique<GraphDataWindow>(canvases_);
+    graphWindow_ = std::make_unique<GraphWindow>(canvases_, *graphDataWindow_);
+    graphWindow_->setGraphBackground(whiteGraphBackground);
+    graphDataWindow_->setGraphBackground(whiteGraphBackground);
+    graphWindow_->setPrintLogo(logoPicture());
     runState_.curveNumber = 1;
     connectGraphWindows();
     showDrawnCurves();
-    display_ = std::make_unique<RunDisplay>(*this, controls_, *graph1_, *form4_, *progress_);
+    display_ = std::make_unique<RunDisplay>(*this, controls_, *graphWindow_, *graphDataWindow_,
+                                            *progress_);
 }
 
 Form1::~Form1() = default;
@@ -147,36 +148,37 @@ void Form1::createMenus() {
         title->setObjectName(QString::fromLatin1(name));
     }
 
-    QMenu* space4 =
+    QMenu* backgroundMenu =
         bar->addMenu(QStringLiteral("Graph Background") + QString(13, QLatin1Char(' ')));
-    space4->setObjectName(QStringLiteral("Space4"));
-    space4a_ = space4->addAction(QStringLiteral("White Graph Background"));
-    space4a_->setObjectName(QStringLiteral("Space4a"));
-    space4b_ = space4->addAction(QStringLiteral("Gray Graph Background"));
-    space4b_->setObjectName(QStringLiteral("Space4b"));
-    space4a_->setCheckable(true);
-    space4b_->setCheckable(true);
+    backgroundMenu->setObjectName(QStringLiteral("Space4"));
+    whiteBackgroundItem_ = backgroundMenu->addAction(QStringLiteral("White Graph Background"));
+    whiteBackgroundItem_->setObjectName(QStringLiteral("Space4a"));
+    grayBackgroundItem_ = backgroundMenu->addAction(QStringLiteral("Gray Graph Background"));
+    grayBackgroundItem_->setObjectName(QStringLiteral("Space4b"));
+    whiteBackgroundItem_->setCheckable(true);
+    grayBackgroundItem_->setCheckable(true);
     showTickedBackground();
-    connect(space4a_, &QAction::triggered, this,
+    connect(whiteBackgroundItem_, &QAction::triggered, this,
             [this] { chooseGraphBackground(whiteGraphBackground); });
-    connect(space4b_, &QAction::triggered, this,
+    connect(grayBackgroundItem_, &QAction::triggered, this,
             [this] { chooseGraphBackground(grayGraphBackground); });
 
     // These two act on their title; they have no drop-down.
-    QAction* space5 = bar->addAction(QStringLiteral(" About "));
-    space5->setObjectName(QStringLiteral("space5"));
-    connect(space5, &QAction::triggered, this, &Form1::showAbout);
+    QAction* aboutItem = bar->addAction(QStringLiteral(" About "));
+    aboutItem->setObjectName(QStringLiteral("space5"));
+    connect(aboutItem, &QAction::triggered, this, &Form1::showAbout);
     QAction* help = bar->addAction(QStringLiteral("Help"));
     help->setObjectName(QStringLiteral("Help"));
     connect(help, &QAction::triggered, this, &Form1::showHelp);
 }
 
 void Form1::connectGraphWindows() {
-    connect(graph1_.get(), &GraphWindow::runAnotherClicked, this, &Form1::runAnother);
-    connect(graph1_.get(), &GraphWindow::clearGraphClicked, this, &Form1::clearGraph);
-    connect(graph1_.get(), &GraphWindow::endClicked, this, &Form1::endProgram);
-    connect(graph1_.get(), &GraphWindow::closeRequested, this, &Form1::graphWindowClosed);
-    connect(form4_.get(), &GraphDataWindow::closeRequested, this, &Form1::graphWindowClosed);
+    connect(graphWindow_.get(), &GraphWindow::runAnotherClicked, this, &Form1::runAnother);
+    connect(graphWindow_.get(), &GraphWindow::clearGraphClicked, this, &Form1::clearGraph);
+    connect(graphWindow_.get(), &GraphWindow::endClicked, this, &Form1::endProgram);
+    connect(graphWindow_.get(), &GraphWindow::closeRequested, this, &Form1::graphWindowClosed);
+    connect(graphDataWindow_.get(), &GraphDataWindow::closeRequested, this,
+            &Form1::graphWindowClosed);
 }
 
 // ---- Commands ----
@@ -185,6 +187,11 @@ void Form1::startClicked() {
     // Start is not pressed again while a run goes on (the run holds the
     // input back), but a second run must never work on the same state.
     if (!progress_->begin()) {
+        return;
+    }
+    if (const std::string problem = targetFieldProblem(controls_); !problem.empty()) {
+        progress_->end();
+        showMessageBox(this, QString::fromStdString(problem));
         return;
     }
     const RunSettings settings = settingsFromControls(controls_);
@@ -217,7 +224,7 @@ void Form1::runCompleted(const RunSettings& settings,
     // The comments as the graph data window got them, with a list file's own.
     const RunInputs inputs =
         runInputsOf(settings, QCoreApplication::applicationVersion().toStdString(),
-                    form4_->comments().toStdString(), targetOhms);
+                    graphDataWindow_->comments().toStdString(), targetOhms);
     // The run has moved the curve number on past the curve it drew.
     drawnCurves_.push_back(drawnCurve(inputs, runState_.bank, runState_.valueCount, turningPoints,
                                       runState_.curveNumber - 1, std::move(compliance)));
@@ -225,8 +232,8 @@ void Form1::runCompleted(const RunSettings& settings,
 }
 
 void Form1::showDrawnCurves() {
-    graph1_->showDrawnCurves(drawnCurves_);
-    form4_->showDrawnCurves(drawnCurves_);
+    graphWindow_->showDrawnCurves(drawnCurves_);
+    graphDataWindow_->showDrawnCurves(drawnCurves_);
 }
 
 void Form1::endProgram() {
@@ -242,28 +249,28 @@ void Form1::closeEvent(QCloseEvent* event) {
 }
 
 void Form1::runAnother() {
-    graph1_->hide();
-    form4_->hide();
-    controls_.text9->setPlainText(form4_->comments());
+    graphWindow_->hide();
+    graphDataWindow_->hide();
+    controls_.commentsField->setPlainText(graphDataWindow_->comments());
     show();
 }
 
 void Form1::clearGraph() {
     canvases_.clearBoth();
-    form4_->setComments(QString());
-    controls_.text9->clear();
+    graphDataWindow_->setComments(QString());
+    controls_.commentsField->clear();
     runState_.curveNumber = 1;
     drawnCurves_.clear();
     showDrawnCurves();
-    graph1_->hide();
-    form4_->hide();
+    graphWindow_->hide();
+    graphDataWindow_->hide();
     show();
 }
 
 // Closing either graph window through its frame keeps everything drawn and
 // typed and brings the main window back, as Run Another does.
 void Form1::graphWindowClosed() {
-    if (graph1_->isVisible() || form4_->isVisible()) {
+    if (graphWindow_->isVisible() || graphDataWindow_->isVisible()) {
         runAnother();
     }
 }
@@ -272,7 +279,7 @@ void Form1::graphWindowClosed() {
 
 void Form1::addPartFromTouchstone() {
     // The list is named before the part is chosen: a wrong list is said first.
-    const std::string listPath = controls_.text7->text().toStdString();
+    const std::string listPath = controls_.inputFileField->text().toStdString();
     if (const std::string problem = listFileProblem(listPath); !problem.empty()) {
         showMessageBox(this, QString::fromStdString(problem));
         return;
@@ -301,13 +308,13 @@ void Form1::chooseGraphBackground(QColor colour) {
     }
     graphBackground_ = colour;
     showTickedBackground();
-    graph1_->setGraphBackground(colour);
-    form4_->setGraphBackground(colour);
+    graphWindow_->setGraphBackground(colour);
+    graphDataWindow_->setGraphBackground(colour);
 }
 
 void Form1::showTickedBackground() {
-    space4a_->setChecked(graphBackground_ == whiteGraphBackground);
-    space4b_->setChecked(graphBackground_ == grayGraphBackground);
+    whiteBackgroundItem_->setChecked(graphBackground_ == whiteGraphBackground);
+    grayBackgroundItem_->setChecked(graphBackground_ == grayGraphBackground);
 }
 
 void Form1::showAbout() {
@@ -325,7 +332,7 @@ void Form1::showHelp() {
 
 void Form1::targetFromRail() {
     if (const std::optional<std::string> target = RailTargetDialog::ask(this)) {
-        controls_.text10->setText(QString::fromStdString(*target));
+        controls_.targetField->setText(QString::fromStdString(*target));
     }
 }
 

@@ -43,8 +43,8 @@ class Form1 : public QMainWindow {
     explicit Form1(QWidget* parent = nullptr);
     ~Form1() override;
 
-    GraphWindow& graphWindow() { return *graph1_; }
-    GraphDataWindow& graphDataWindow() { return *form4_; }
+    GraphWindow& graphWindow() { return *graphWindow_; }
+    GraphDataWindow& graphDataWindow() { return *graphDataWindow_; }
     GraphCanvases& graphCanvases() { return canvases_; }
     RunState& runState() { return runState_; }
     // The curves drawn since start-up or the last Clear graph, one for each
@@ -82,7 +82,7 @@ class Form1 : public QMainWindow {
     void graphWindowClosed();
     // The graph windows follow the drawn curves.
     void showDrawnCurves();
-    // "Target from rail...": Text10 from a rail's voltage, ripple and load step.
+    // "Target from rail...": the target field from a rail's voltage, ripple and load step.
     void targetFromRail();
 
     // Menus.
@@ -96,10 +96,10 @@ class Form1 : public QMainWindow {
     std::vector<DrawnCurve> drawnCurves_;
     GraphCanvases canvases_;
     CanvasGraphOutput graphOutput_{canvases_};
-    std::unique_ptr<GraphDataWindow> form4_;
-    std::unique_ptr<GraphWindow> graph1_;
+    std::unique_ptr<GraphDataWindow> graphDataWindow_;
+    std::unique_ptr<GraphWindow> graphWindow_;
     std::unique_ptr<About> about_;
-    FileDialog cmDialog1_;
+    FileDialog fileDialog_;
     QString touchstonePath_; // Add Part proposes the last Touchstone file chosen
     QColor graphBackground_ = whiteGraphBackground;
     WorkerPool* workerPool_ = nullptr;
@@ -110,8 +110,8 @@ class Form1 : public QMainWindow {
     std::unique_ptr<RunDisplay> display_;
 
     // Menu items that tick the graph background in force.
-    QAction* space4a_ = nullptr;
-    QAction* space4b_ = nullptr;
+    QAction* whiteBackgroundItem_ = nullptr;
+    QAction* grayBackgroundItem_ = nullptr;
 };
 
 } // namespace bypass

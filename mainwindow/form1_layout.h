@@ -60,62 +60,63 @@ extern const std::array<const char*, 28> form1FocusOrder;
 // The controls once built, by name, for the code that works with them.
 struct Form1Controls {
     // Title.
-    QLabel* label1 = nullptr;
+    QLabel* titleLabel = nullptr;
     // Input mode.
-    QGroupBox* frame4 = nullptr;
-    QRadioButton* option3 = nullptr;
-    QRadioButton* option4 = nullptr;
+    QGroupBox* inputModeFrame = nullptr;
+    QRadioButton* internalValuesOption = nullptr;
+    QRadioButton* valuesFromFileOption = nullptr;
     // Files.
-    QLabel* label11 = nullptr;
-    QLineEdit* text7 = nullptr;
-    QPushButton* command3 = nullptr;
-    QLabel* label12 = nullptr;
-    QLineEdit* text8 = nullptr;
-    QPushButton* command4 = nullptr;
+    QLabel* inputFileLabel = nullptr;
+    QLineEdit* inputFileField = nullptr;
+    QPushButton* inputFileBrowseButton = nullptr;
+    QLabel* outputFileLabel = nullptr;
+    QLineEdit* outputFileField = nullptr;
+    QPushButton* outputFileBrowseButton = nullptr;
     // Target line.
-    QCheckBox* check1 = nullptr;
-    QLineEdit* text10 = nullptr;
-    QPushButton* command5 = nullptr; // "Target from rail...", shown with Text10
+    QCheckBox* targetLineBox = nullptr;
+    QLineEdit* targetField = nullptr;
+    QPushButton* targetFromRailButton =
+        nullptr; // "Target from rail...", shown with the target field
     // Start frequency.
-    QGroupBox* frame1 = nullptr;
-    QRadioButton* option11 = nullptr;
-    QRadioButton* option1 = nullptr;
-    QRadioButton* option2 = nullptr;
-    QRadioButton* option5 = nullptr;
+    QGroupBox* startFrequencyFrame = nullptr;
+    QRadioButton* start1e5Option = nullptr;
+    QRadioButton* start1e6Option = nullptr;
+    QRadioButton* start1e7Option = nullptr;
+    QRadioButton* start1e8Option = nullptr;
     // End frequency.
-    QGroupBox* frame2 = nullptr;
-    QRadioButton* option6 = nullptr;
-    QRadioButton* option7 = nullptr;
-    QRadioButton* option8 = nullptr;
-    QRadioButton* option12 = nullptr;
+    QGroupBox* endFrequencyFrame = nullptr;
+    QRadioButton* end1e7Option = nullptr;
+    QRadioButton* end1e8Option = nullptr;
+    QRadioButton* end1e9Option = nullptr;
+    QRadioButton* end1e10Option = nullptr;
     // Frequency step.
-    QGroupBox* frame3 = nullptr;
-    QRadioButton* option9 = nullptr;
-    QRadioButton* option10 = nullptr;
-    QLabel* label13 = nullptr;
+    QGroupBox* frequencyStepFrame = nullptr;
+    QRadioButton* stepHundredthPercentOption = nullptr;
+    QRadioButton* stepThousandthPercentOption = nullptr;
+    QLabel* longProcessingNote = nullptr;
     // Bank numbers.
-    QLabel* label2 = nullptr;
-    QLineEdit* text1 = nullptr;
-    QLabel* label6 = nullptr;
-    QLabel* label3 = nullptr;
-    QLineEdit* text2 = nullptr;
-    QLabel* label7 = nullptr;
-    QLabel* label5 = nullptr;
-    QLineEdit* text4 = nullptr;
-    QLabel* label8 = nullptr;
-    QLabel* label4 = nullptr;
-    QLineEdit* text3 = nullptr;
+    QLabel* valueCountLabel = nullptr;
+    QLineEdit* valueCountField = nullptr;
+    QLabel* valueCountRangeNote = nullptr;
+    QLabel* capsPerValueLabel = nullptr;
+    QLineEdit* capsPerValueField = nullptr;
+    QLabel* capsPerValueNote = nullptr;
+    QLabel* resistanceLabel = nullptr;
+    QLineEdit* resistanceField = nullptr; // in file mode, the number of values read
+    QLabel* resistanceNote = nullptr;
+    QLabel* totalCapacitanceLabel = nullptr;
+    QLineEdit* totalCapacitanceField = nullptr;
     // Result line.
-    QLabel* label9 = nullptr;
-    QLineEdit* text5 = nullptr;
-    QLabel* label10 = nullptr;
-    QLineEdit* text6 = nullptr;
+    QLabel* foundLabel = nullptr;
+    QLineEdit* foundKindField = nullptr;
+    QLabel* foundAtLabel = nullptr;
+    QLineEdit* foundFrequencyField = nullptr;
     // Comments.
-    QLabel* label14 = nullptr;
-    QPlainTextEdit* text9 = nullptr;
+    QLabel* commentsLabel = nullptr;
+    QPlainTextEdit* commentsField = nullptr;
     // Commands.
-    QPushButton* command1 = nullptr; // Start
-    QPushButton* command2 = nullptr; // End
+    QPushButton* startButton = nullptr; // Start
+    QPushButton* endButton = nullptr;   // End
 };
 
 // Builds every control of the table on the client area, in the table's

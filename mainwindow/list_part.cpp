@@ -10,10 +10,6 @@ namespace bypass {
 
 namespace {
 
-std::string refusedFor(const std::string& listPath) {
-    return listAppendRefusal(listPath);
-}
-
 std::string blankListMessage() {
     return "Add Part from Touchstone adds a line to the capacitor list file named in Input "
            "Filename: enter the name of an existing list file there first";
@@ -26,7 +22,7 @@ std::string listFileProblem(const std::string& listPath) {
         return blankListMessage();
     }
     const ListText read = readListText(listPath);
-    return read.reason.empty() ? std::string() : refusedFor(listPath) + read.reason;
+    return read.problem ? read.problem->message() : std::string();
 }
 
 AddedPart addTouchstonePart(const std::string& touchstonePath, const std::string& listPath) {
@@ -35,15 +31,14 @@ AddedPart addTouchstonePart(const std::string& touchstonePath, const std::string
         added.error = blankListMessage();
         return added;
     }
-    const std::string refused = refusedFor(listPath);
     // The list is looked at first, so that a wrong name is said before the fit.
     const ListText before = readListText(listPath);
-    if (!before.reason.empty()) {
-        added.error = refused + before.reason;
+    if (before.problem) {
+        added.error = before.problem->message();
         return added;
     }
     if (sameFile(touchstonePath, listPath)) {
-        added.error = refused + "it is the Touchstone file itself";
+        added.error = listAppendProblem(listPath, "it is the Touchstone file itself").message();
         return added;
     }
     TouchstonePartOptions options;
@@ -53,8 +48,8 @@ AddedPart addTouchstonePart(const std::string& touchstonePath, const std::string
         added.error = part.error;
         return added;
     }
-    if (std::string error = appendListLines(listPath, {part.listLine}); !error.empty()) {
-        added.error = error;
+    if (std::optional<FileProblem> problem = appendListLines(listPath, {part.listLine})) {
+        added.error = problem->message();
         return added;
     }
     added.listLine = part.listLine;

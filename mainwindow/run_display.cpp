@@ -1,5 +1,6 @@
 #include "mainwindow/run_display.h"
 
+#include "engine/analysis/target_compliance.h"
 #include "engine/numbers/number_format.h"
 #include "graph/graph_data_window.h"
 #include "graph/graph_window.h"
@@ -14,6 +15,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <cctype>
 #include <initializer_list>
 #include <utility>
 
@@ -40,22 +42,51 @@ double numberIn(const QLineEdit* box) {
 
 RunSettings settingsFromControls(const Form1Controls& c) {
     RunSettings settings;
-    settings.mode = c.option4->isChecked() ? RunMode::ListFile : RunMode::InternalBank;
-    settings.requestedValueCount = numberIn(c.text1);
-    settings.capsPerValue = numberIn(c.text2);
-    settings.resistanceOhms = numberIn(c.text4);
-    settings.totalCapacitanceMicrofarads = numberIn(c.text3);
-    settings.inputFileName = c.text7->text().toStdString();
-    settings.targetLineTicked = c.check1->isChecked();
-    settings.targetImpedanceOhms = numberIn(c.text10);
-    settings.outputFileName = c.text8->text().toStdString();
-    settings.comments = c.text9->toPlainText().toStdString();
-    settings.startExponent =
-        selectedValue<int>({{c.option11, 5}, {c.option1, 6}, {c.option2, 7}, {c.option5, 8}});
-    settings.endExponent =
-        selectedValue<int>({{c.option6, 7}, {c.option7, 8}, {c.option8, 9}, {c.option12, 10}});
-    settings.stepFraction = selectedValue<double>({{c.option9, 0.0001}, {c.option10, 0.00001}});
+    settings.mode = c.valuesFromFileOption->isChecked() ? RunMode::ListFile : RunMode::InternalBank;
+    settings.requestedValueCount = numberIn(c.valueCountField);
+    settings.capsPerValue = numberIn(c.capsPerValueField);
+    settings.resistanceOhms = numberIn(c.resistanceField);
+    settings.totalCapacitanceMicrofarads = numberIn(c.totalCapacitanceField);
+    settings.inputFileName = c.inputFileField->text().toStdString();
+    settings.targetLineTicked = c.targetLineBox->isChecked();
+    settings.targetImpedanceOhms = numberIn(c.targetField);
+    settings.outputFileName = c.outputFileField->text().toStdString();
+    settings.comments = c.commentsField->toPlainText().toStdString();
+    settings.startExponent = selectedValue<int>({{c.start1e5Option, 5},
+                                                 {c.start1e6Option, 6},
+                                                 {c.start1e7Option, 7},
+                                                 {c.start1e8Option, 8}});
+    settings.endExponent = selectedValue<int>(
+        {{c.end1e7Option, 7}, {c.end1e8Option, 8}, {c.end1e9Option, 9}, {c.end1e10Option, 10}});
+    settings.stepFraction = selectedValue<double>(
+        {{c.stepHundredthPercentOption, 0.0001}, {c.stepThousandthPercentOption, 0.00001}});
     return settings;
+}
+
+std::string targetFieldProblem(const Form1Controls& c) {
+    if (!c.valuesFromFileOption->isChecked() || !c.targetLineBox->isChecked()) {
+        return {};
+    }
+    const std::string text = c.targetField->text().toStdString();
+    // Read as every field is, with blanks ignored where they stand: the
+    // number must begin the text, as "0.1 ohm" does.
+    std::string packed;
+    for (const char ch : text) {
+        if (ch != ' ' && ch != '\t' && ch != '\n') {
+            packed += ch;
+        }
+    }
+    if (packed.empty()) {
+        return {};
+    }
+    size_t at = packed[0] == '+' || packed[0] == '-' ? 1 : 0;
+    const auto isDigit = [&](size_t i) {
+        return i < packed.size() && std::isdigit(static_cast<unsigned char>(packed[i]));
+    };
+    if (isDigit(at) || (at < packed.size() && packed[at] == '.' && isDigit(at + 1))) {
+        return {};
+    }
+    return parseTargetImpedance(text).error;
 }
 
 QString withNewlineBreaks(const std::string& text) {
@@ -65,48 +96,50 @@ QString withNewlineBreaks(const std::string& text) {
     return converted;
 }
 
-RunDisplay::RunDisplay(QWidget& form1, const Form1Controls& controls, GraphWindow& graph1,
-                       GraphDataWindow& form4, RunProgress& progress)
-    : form1_(form1), controls_(controls), graph1_(graph1), form4_(form4), progress_(progress) {}
+RunDisplay::RunDisplay(QWidget& mainWindow, const Form1Controls& controls, GraphWindow& graphWindow,
+                       GraphDataWindow& graphDataWindow, RunProgress& progress)
+    : mainWindow_(mainWindow), controls_(controls), graphWindow_(graphWindow),
+      graphDataWindow_(graphDataWindow), progress_(progress) {}
 
 void RunDisplay::resultLineCleared() {
-    controls_.text5->setText(QString());
-    controls_.text6->setText(QString());
-    controls_.label9->show();
-    controls_.label10->show();
+    controls_.foundKindField->setText(QString());
+    controls_.foundFrequencyField->setText(QString());
+    controls_.foundLabel->show();
+    controls_.foundAtLabel->show();
 }
 
 void RunDisplay::caption(const std::string& text) {
-    controls_.command1->setText(QString::fromStdString(text));
+    controls_.startButton->setText(QString::fromStdString(text));
 }
 
 void RunDisplay::refresh(Refresh what) {
     if (what == Refresh::Caption) {
-        controls_.command1->repaint();
+        controls_.startButton->repaint();
     } else {
-        form1_.repaint();
+        mainWindow_.repaint();
     }
 }
 
 void RunDisplay::commentsReplaced(const std::string& comments) {
-    controls_.text9->setPlainText(withNewlineBreaks(comments));
+    controls_.commentsField->setPlainText(withNewlineBreaks(comments));
 }
 
 // Written as the program writes numbers into fields: the general number form
 // without its trailing blank. Writing the count fires its field's rule.
 void RunDisplay::valuesRead(double valueCount) {
-    controls_.text4->setText(QString::fromStdString(formatGeneralNumber(valueCount)));
+    controls_.resistanceField->setText(QString::fromStdString(formatGeneralNumber(valueCount)));
 }
 
 void RunDisplay::totalCapacitance(double microfarads) {
-    controls_.text3->setText(QString::fromStdString(formatGeneralNumber(microfarads)));
+    controls_.totalCapacitanceField->setText(
+        QString::fromStdString(formatGeneralNumber(microfarads)));
 }
 
 void RunDisplay::turningPoint(const TurningPoint& point) {
     turningPoints_.push_back(point);
     const ResultLine line = resultLineFor(point);
-    controls_.text5->setText(QString::fromStdString(line.kind));
-    controls_.text6->setText(QString::fromStdString(line.frequencyMHz));
+    controls_.foundKindField->setText(QString::fromStdString(line.kind));
+    controls_.foundFrequencyField->setText(QString::fromStdString(line.frequencyMHz));
 }
 
 void RunDisplay::progress(std::int64_t pointsDone, std::int64_t pointsTotal) {
@@ -114,11 +147,11 @@ void RunDisplay::progress(std::int64_t pointsDone, std::int64_t pointsTotal) {
 }
 
 void RunDisplay::message(const std::string& text) {
-    showMessageBox(&form1_, QString::fromStdString(text));
+    showMessageBox(&mainWindow_, QString::fromStdString(text));
 }
 
 void RunDisplay::graphComments(const std::string& comments) {
-    form4_.setComments(withNewlineBreaks(comments));
+    graphDataWindow_.setComments(withNewlineBreaks(comments));
 }
 
 void RunDisplay::ended(const RunOutcome& outcome) {
@@ -139,11 +172,11 @@ void RunDisplay::ended(const RunOutcome& outcome) {
 
 // The graph window and the graph data window take the main window's place.
 void RunDisplay::showGraph() {
-    graph1_.show();
-    graph1_.repaint();
-    form4_.show();
-    form4_.repaint();
-    form1_.hide();
+    graphWindow_.show();
+    graphWindow_.repaint();
+    graphDataWindow_.show();
+    graphDataWindow_.repaint();
+    mainWindow_.hide();
 }
 
 } // namespace bypass

@@ -24,13 +24,18 @@ class RunProgress;
 // the fields' texts read with the leading-number rule.
 RunSettings settingsFromControls(const Form1Controls& controls);
 
+// A ticked target that holds no number at all ("abc"), in file mode, is
+// refused at Start in the batch program's words; an empty one draws no line.
+// Empty when the target is usable or not read.
+std::string targetFieldProblem(const Form1Controls& controls);
+
 // The runs write line breaks as CR LF; the comments boxes keep them as "\n".
 QString withNewlineBreaks(const std::string& text);
 
 class RunDisplay : public RunEvents {
   public:
-    RunDisplay(QWidget& form1, const Form1Controls& controls, GraphWindow& graph1,
-               GraphDataWindow& form4, RunProgress& progress);
+    RunDisplay(QWidget& mainWindow, const Form1Controls& controls, GraphWindow& graphWindow,
+               GraphDataWindow& graphDataWindow, RunProgress& progress);
 
     void resultLineCleared() override;
     void caption(const std::string& text) override;
@@ -53,10 +58,10 @@ class RunDisplay : public RunEvents {
   private:
     void showGraph();
 
-    QWidget& form1_;
+    QWidget& mainWindow_;
     const Form1Controls& controls_;
-    GraphWindow& graph1_;
-    GraphDataWindow& form4_;
+    GraphWindow& graphWindow_;
+    GraphDataWindow& graphDataWindow_;
     RunProgress& progress_;
     std::vector<TurningPoint> turningPoints_;
 };

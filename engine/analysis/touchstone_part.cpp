@@ -6,27 +6,27 @@ namespace bypass {
 
 TouchstonePart fitTouchstonePart(const std::string& path, const TouchstonePartOptions& options) {
     TouchstonePart part;
-    const std::string where = "Error in Touchstone file \"" + path + "\": ";
+    auto refuse = [&](std::string reason) {
+        part.error = FileProblem{"Error in Touchstone file", path, 0, std::move(reason)}.message();
+        return part;
+    };
     TouchstoneRead read = readTouchstoneFile(path, options.ports);
-    if (!read.error.empty()) {
-        part.error = read.error;
+    if (read.problem) {
+        part.error = read.problem->message();
         return part;
     }
     PartImpedance impedance = partImpedance(read.data, options.connection);
     if (!impedance.error.empty()) {
-        part.error = where + impedance.error;
-        return part;
+        return refuse(impedance.error);
     }
     RlcFit fit = fitSeriesRlc(impedance.frequencies, impedance.impedances, options.band);
     if (!fit.error.empty()) {
-        part.error = where + fit.error;
-        return part;
+        return refuse(fit.error);
     }
     ListLine line = formatListLine(
         {options.count, fit.capacitance, fit.inductance, fit.resistance, listNameFromPath(path)});
     if (!line.error.empty()) {
-        part.error = where + line.error;
-        return part;
+        return refuse(line.error);
     }
     part.fit = fit;
     part.listLine = line.text;

@@ -2,75 +2,77 @@
 
 #include "engine/files/list_line.h"
 #include "engine/files/output_file.h"
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "engine/files/regular_file.h"
 
 #include <cerrno>
-#include <cstring>
 
 namespace bypass {
 
+namespace {
+
+std::string unreadableReason(const ReadFailure& failure) {
+    if (failure.notRegular()) {
+        return "it is not a regular file";
+    }
+    std::string reason = failure.reason();
+    if (failure.error == ENOENT) {
+        reason += "; lines are added to an existing list file";
+    }
+    return reason;
+}
+
+} // namespace
+
+FileProblem listAppendProblem(const std::string& path, std::string reason) {
+    return {"Cannot add to capacitor list file", path, 0, std::move(reason)};
+}
+
 ListText readListText(const std::string& path) {
     ListText read;
-    const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (descriptor < 0) {
-        const int error = errno;
-        read.reason = std::strerror(error);
-        if (error == ENOENT) {
-            read.reason += "; lines are added to an existing list file";
-        }
+    RegularFile file;
+    if (std::optional<ReadFailure> failure = file.open(path)) {
+        read.problem = listAppendProblem(path, unreadableReason(*failure));
         return read;
     }
-    struct stat status {};
-    if (::fstat(descriptor, &status) != 0) {
-        read.reason = std::strerror(errno);
-    } else if (!S_ISREG(status.st_mode)) {
-        read.reason = "it is not a regular file";
-    } else {
-        char buffer[65536];
-        for (;;) {
-            const ssize_t got = ::read(descriptor, buffer, sizeof buffer);
-            if (got < 0 && errno == EINTR) {
-                continue;
-            }
-            if (got < 0) {
-                read.reason = std::strerror(errno);
-                break;
-            }
-            if (got == 0) {
-                break;
-            }
-            if (read.text.size() + static_cast<size_t>(got) > listTextLimit) {
-                read.reason = "it is too large to be a capacitor list file";
-                break;
-            }
-            read.text.append(buffer, static_cast<size_t>(got));
-        }
+    if (file.size() > listTextLimit) {
+        read.problem = listAppendProblem(path, "it is too large to be a capacitor list file");
+        return read;
     }
-    ::close(descriptor);
-    if (!read.reason.empty()) {
+    char buffer[65536];
+    for (;;) {
+        const std::int64_t got = file.read(buffer, sizeof buffer);
+        if (got < 0) {
+            read.problem = listAppendProblem(path, file.failure()->reason());
+            break;
+        }
+        if (got == 0) {
+            break;
+        }
+        // The file may grow while it is read.
+        if (read.text.size() + static_cast<size_t>(got) > listTextLimit) {
+            read.problem = listAppendProblem(path, "it is too large to be a capacitor list file");
+            break;
+        }
+        read.text.append(buffer, static_cast<size_t>(got));
+    }
+    if (read.problem) {
         read.text.clear();
     }
     return read;
 }
 
-std::string listAppendRefusal(const std::string& path) {
-    return "Cannot add to capacitor list file \"" + printableName(path) + "\": ";
-}
-
-std::string appendListLines(const std::string& path, const std::vector<std::string>& lines) {
-    const ListText existing = readListText(path);
-    if (!existing.reason.empty()) {
-        return listAppendRefusal(path) + existing.reason;
+std::optional<FileProblem> appendListLines(const std::string& path,
+                                           const std::vector<std::string>& lines) {
+    ListText existing = readListText(path);
+    if (existing.problem) {
+        return std::move(existing.problem);
     }
     const ListAppendPlan plan = planListAppend(existing.text, lines);
     if (!plan.error.empty()) {
-        return listAppendRefusal(path) + plan.error;
+        return listAppendProblem(path, plan.error);
     }
     OutputFile list("capacitor list file");
-    if (std::string refused = list.create(path); !refused.empty()) {
+    if (std::optional<FileProblem> refused = list.create(path)) {
         return refused;
     }
     list.write(applyListAppend(existing.text, plan));

@@ -3,6 +3,9 @@
 // placed after its last entry, and the file replaced in one step.
 #pragma once
 
+#include "engine/files/file_problem.h"
+
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,7 +16,7 @@ inline constexpr size_t listTextLimit = 16u << 20;
 
 struct ListText {
     std::string text;
-    std::string reason; // empty on success; why the file cannot be read, without its name
+    std::optional<FileProblem> problem; // why the file cannot be read, as listAppendProblem
 };
 
 // The whole file, read only when it is a regular file (or a link to one) no
@@ -21,12 +24,13 @@ struct ListText {
 // the program up.
 ListText readListText(const std::string& path);
 
-// "Cannot add to capacitor list file "PATH": " for a reason that follows.
-std::string listAppendRefusal(const std::string& path);
+// Cannot add to capacitor list file "PATH": reason.
+FileProblem listAppendProblem(const std::string& path, std::string reason);
 
 // Adds the lines after the list's last entry and replaces the file once they
-// are all in place. Returns an empty text, or the message naming the file and
-// the reason; then the file is as it was.
-std::string appendListLines(const std::string& path, const std::vector<std::string>& lines);
+// are all in place. Returns nothing, or the problem naming the file and the
+// reason; then the file is as it was.
+std::optional<FileProblem> appendListLines(const std::string& path,
+                                           const std::vector<std::string>& lines);
 
 } // namespace bypass

@@ -3,17 +3,9 @@
 #include "engine/bank/resonance.h"
 #include "engine/numbers/leading_number.h"
 
-#include "engine/files/output_file.h"
 #include "engine/sweep/admittance_kernel.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <cerrno>
 #include <cmath>
-#include <cstring>
 #include <memory>
 
 namespace bypass {
@@ -88,7 +80,7 @@ std::vector<std::string> splitAtCommas(const std::string& line) {
     }
 }
 
-ListEntries refusal(int line, std::string problem) {
+ListEntries refusal(std::int64_t line, std::string problem) {
     ListEntries refused;
     refused.error = std::move(problem);
     refused.errorLine = line;
@@ -120,115 +112,37 @@ bool admittanceIsFinite(double capacitance, double inductance, double resistance
 
 } // namespace
 
-ListFileReader::ListFileReader(int descriptor) : descriptor_(descriptor), buffer_(65536) {}
+ListFileReader::ListFileReader(RegularFile file) : lines_(std::move(file), listLineLimit) {}
 
 ListFileReader::ListFileReader(std::string contents)
-    : memory_(std::move(contents)), buffer_(65536) {}
-
-ListFileReader::ListFileReader(ListFileReader&& other) noexcept
-    : descriptor_(other.descriptor_), memory_(std::move(other.memory_)),
-      memoryPosition_(other.memoryPosition_), buffer_(std::move(other.buffer_)),
-      position_(other.position_), end_(other.end_), atFileStart_(other.atFileStart_),
-      skipLineFeed_(other.skipLineFeed_), atEnd_(other.atEnd_), lineNumber_(other.lineNumber_),
-      raw_(std::move(other.raw_)), problem_(std::move(other.problem_)),
-      problemLine_(other.problemLine_), bytesRead_(other.bytesRead_) {
-    other.descriptor_ = -1;
-}
-
-ListFileReader::~ListFileReader() {
-    if (descriptor_ >= 0) {
-        ::close(descriptor_);
-    }
-}
-
-bool ListFileReader::refill() {
-    position_ = 0;
-    end_ = 0;
-    if (atEnd_) {
-        return false;
-    }
-    if (descriptor_ < 0) {
-        end_ = std::min(buffer_.size(), memory_.size() - memoryPosition_);
-        std::memcpy(buffer_.data(), memory_.data() + memoryPosition_, end_);
-        memoryPosition_ += end_;
-    } else {
-        ssize_t got = 0;
-        do {
-            got = ::read(descriptor_, buffer_.data(), buffer_.size());
-        } while (got < 0 && errno == EINTR);
-        if (got < 0) {
-            problem_ = std::string("the file cannot be read: ") + std::strerror(errno);
-            atEnd_ = true;
-            return false;
-        }
-        end_ = static_cast<size_t>(got);
-    }
-    if (end_ == 0) {
-        atEnd_ = true;
-        return false;
-    }
-    bytesRead_ += end_;
-    return true;
-}
+    : memory_(std::make_unique<std::string>(std::move(contents))),
+      lines_(std::string_view(*memory_), listLineLimit) {}
 
 bool ListFileReader::nextLine(std::string& line) {
     if (!problem_.empty()) {
         return false;
     }
-    raw_.clear();
-    bool started = false;
-    while (true) {
-        if (position_ == end_ && !refill()) {
-            if (!problem_.empty() || !started) {
-                return false;
-            }
-            break; // the last line, without a line end
+    std::string_view raw;
+    if (!lines_.nextLine(raw)) {
+        if (lines_.stopped()) {
+            problemLine_ = lines_.problemLine();
+            problem_ = lines_.readFailure() && lines_.tooLong().empty()
+                           ? "the file cannot be read: " + lines_.readFailure()->reason()
+                           : lines_.tooLong();
         }
-        if (atFileStart_) {
-            // A byte-order mark written by some editors; the whole mark is in
-            // the first block unless the file is shorter than it.
-            atFileStart_ = false;
-            if (end_ - position_ >= 3 &&
-                std::memcmp(buffer_.data() + position_, "\xEF\xBB\xBF", 3) == 0) {
-                position_ += 3;
-                continue;
-            }
-        }
-        if (skipLineFeed_) {
-            skipLineFeed_ = false;
-            if (buffer_[position_] == '\n') {
-                ++position_;
-                continue;
-            }
-        }
-        started = true;
-        const char* from = buffer_.data() + position_;
-        const char* to = buffer_.data() + end_;
-        const char* lineEnd = from;
-        while (lineEnd != to && *lineEnd != '\r' && *lineEnd != '\n') {
-            ++lineEnd;
-        }
-        if (raw_.size() + static_cast<size_t>(lineEnd - from) > listLineLimit) {
-            problemLine_ = lineNumber_ + 1;
-            problem_ = "the line is longer than " + std::to_string(listLineLimit) + " characters";
-            return false;
-        }
-        raw_.append(from, lineEnd);
-        position_ += static_cast<size_t>(lineEnd - from);
-        if (lineEnd != to) {
-            skipLineFeed_ = *lineEnd == '\r';
-            ++position_;
-            break;
-        }
+        return false;
     }
-    ++lineNumber_;
-    line = isValidUtf8(raw_) ? raw_ : latin1ToUtf8(raw_);
+    if (isValidUtf8(raw)) {
+        line.assign(raw);
+    } else {
+        line = latin1ToUtf8(raw);
+    }
     return true;
 }
 
 void ListFileReader::refuseLine(std::string problem) {
     problem_ = std::move(problem);
-    problemLine_ = lineNumber_;
+    problemLine_ = lines_.lineNumber();
 }
 
 ListFileReader listFileFromText(std::string_view contents) {
@@ -237,39 +151,12 @@ ListFileReader listFileFromText(std::string_view contents) {
 
 ListFileOpen openListFile(const std::string& path) {
     ListFileOpen result;
-    auto refused = [&](const std::string& reason) {
-        result.error = "Cannot open input file \"" + printableName(path) + "\": " + reason;
-        return std::move(result);
-    };
-    auto notRegular = [](mode_t mode) {
-        const char* kind = S_ISDIR(mode)    ? "a directory"
-                           : S_ISFIFO(mode) ? "a FIFO"
-                           : S_ISCHR(mode)  ? "a character device"
-                           : S_ISBLK(mode)  ? "a block device"
-                           : S_ISSOCK(mode) ? "a socket"
-                                            : "a special file";
-        return std::string("it is ") + kind + ", not a regular file";
-    };
-    // Looked at before it is opened: opening a device can have effects of its own.
-    struct stat status {};
-    if (::stat(path.c_str(), &status) != 0) {
-        return refused(std::strerror(errno));
+    RegularFile file;
+    if (std::optional<ReadFailure> failure = file.open(path)) {
+        result.problem = FileProblem{"Cannot open input file", path, 0, failure->reason()};
+        return result;
     }
-    if (!S_ISREG(status.st_mode)) {
-        return refused(notRegular(status.st_mode));
-    }
-    // Without waiting, in case it has been swapped for a FIFO meanwhile.
-    const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (descriptor < 0) {
-        return refused(std::strerror(errno));
-    }
-    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
-        const std::string reason =
-            S_ISREG(status.st_mode) ? std::strerror(errno) : notRegular(status.st_mode);
-        ::close(descriptor);
-        return refused(reason);
-    }
-    result.file = std::make_unique<ListFileReader>(descriptor);
+    result.file = std::make_unique<ListFileReader>(std::move(file));
     return result;
 }
 
@@ -303,10 +190,10 @@ ListEntries readListEntries(ListFileReader& file, CapacitorBank& bank) {
     double total = 0;
     bool anyCount = false;
     // The line last read is the "startdata" line.
-    const int startDataLine = file.lineNumber();
+    const std::int64_t startDataLine = file.lineNumber();
     std::string line;
     while (file.nextLine(line)) {
-        const int lineNumber = file.lineNumber();
+        const std::int64_t lineNumber = file.lineNumber();
         if (isBlankLine(line)) {
             continue;
         }

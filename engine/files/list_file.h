@@ -4,9 +4,12 @@
 #pragma once
 
 #include "engine/bank/capacitor_bank.h"
+#include "engine/files/file_problem.h"
+#include "engine/files/regular_file.h"
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,49 +21,34 @@ namespace bypass {
 // UTF-8; a UTF-8 byte-order mark at the start of the file is dropped.
 class ListFileReader {
   public:
-    // Reads the open file `descriptor`, and closes it when destroyed.
-    explicit ListFileReader(int descriptor);
+    // Reads the open file.
+    explicit ListFileReader(RegularFile file);
     // Reads text held in memory.
     explicit ListFileReader(std::string contents);
-    ListFileReader(const ListFileReader&) = delete;
-    ListFileReader& operator=(const ListFileReader&) = delete;
-    ListFileReader(ListFileReader&& other) noexcept;
+    ListFileReader(ListFileReader&& other) noexcept = default;
     ListFileReader& operator=(ListFileReader&&) = delete;
-    ~ListFileReader();
 
     // The next line, without its line end. False at the end of the file, and
     // when reading stopped on a problem.
     bool nextLine(std::string& line);
     // The number of the line last given out, counted from 1.
-    int lineNumber() const { return lineNumber_; }
+    std::int64_t lineNumber() const { return lines_.lineNumber(); }
 
     // Stops the reading at the line last given out, for the reason given.
     void refuseLine(std::string problem);
     // Empty, or why reading stopped before the end of the file: the system's
     // reason, a line too long, or a line refused.
     const std::string& problem() const { return problem_; }
-    int problemLine() const { return problemLine_; } // 0 when not one line's
+    std::int64_t problemLine() const { return problemLine_; } // 0 when not one line's
 
     // Bytes taken from the file so far.
-    std::uint64_t bytesRead() const { return bytesRead_; }
+    std::uint64_t bytesRead() const { return lines_.bytesRead(); }
 
   private:
-    bool refill();
-
-    int descriptor_ = -1;
-    std::string memory_;
-    size_t memoryPosition_ = 0;
-    std::vector<char> buffer_;
-    size_t position_ = 0;
-    size_t end_ = 0;
-    bool atFileStart_ = true;
-    bool skipLineFeed_ = false; // the last line ended at a CR
-    bool atEnd_ = false;
-    int lineNumber_ = 0;
-    std::string raw_;
+    std::unique_ptr<std::string> memory_; // where text held in memory stays put
+    LineReader lines_;
     std::string problem_;
-    int problemLine_ = 0;
-    std::uint64_t bytesRead_ = 0;
+    std::int64_t problemLine_ = 0;
 };
 
 // The longest line a list file may hold, and the most text its comment lines
@@ -70,7 +58,8 @@ inline constexpr size_t listCommentLimit = 1 << 20;
 
 struct ListFileOpen {
     std::unique_ptr<ListFileReader> file;
-    std::string error; // empty on success; otherwise names the path and the reason
+    // "Cannot open input file" with the path and the reason, when it cannot be read.
+    std::optional<FileProblem> problem;
 };
 
 // Opens the list without waiting (a FIFO with no writer would block) and only
@@ -91,7 +80,7 @@ struct ListEntries {
     // Empty on success; otherwise what is wrong, and on which line of the file
     // (counted from 1; 0 when the problem is not one line's).
     std::string error;
-    int errorLine = 0;
+    std::int64_t errorLine = 0;
 };
 
 // Reads the data section into slots 1 .. N of the bank, with each entry's

@@ -1,257 +1,18 @@
 #include "engine/files/output_file.h"
 
+#include "engine/files/output_target.h"
+#include "engine/files/pending_names.h"
+
 #include <fcntl.h>
-#include <limits.h>
-#include <signal.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <atomic>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <memory>
-#include <mutex>
-#include <random>
 
 namespace bypass {
 
 namespace {
-
-// Hidden temporary names, kept where the signal handlers can remove them when
-// SIGTERM, SIGINT or SIGHUP ends the program. The handlers only read the slots
-// and call unlinkat, both safe in a signal handler.
-
-constexpr int pendingSlots = 64;
-enum : int { slotFree, slotClaimed, slotActive };
-
-struct PendingName {
-    std::atomic<int> state{slotFree};
-    int folder = -1;
-    char name[NAME_MAX + 1] = {};
-};
-static_assert(std::atomic<int>::is_always_lock_free, "the signal handlers read the slots");
-
-PendingName pendingNames[pendingSlots];
-const int endingSignals[] = {SIGTERM, SIGINT, SIGHUP};
-
-extern "C" void removePendingNamesAndDie(int signalNumber) {
-    for (PendingName& slot : pendingNames) {
-        if (slot.state.load(std::memory_order_acquire) == slotActive) {
-            ::unlinkat(slot.folder, slot.name, 0);
-        }
-    }
-    // The program then dies of the signal, as it would have without the handler:
-    // the signal is blocked while the handler runs and arrives when it returns.
-    struct sigaction standard {};
-    standard.sa_handler = SIG_DFL;
-    sigemptyset(&standard.sa_mask);
-    ::sigaction(signalNumber, &standard, nullptr);
-    ::raise(signalNumber);
-}
-
-void installSignalHandlers() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        for (int signalNumber : endingSignals) {
-            struct sigaction current {};
-            if (::sigaction(signalNumber, nullptr, &current) != 0) {
-                continue;
-            }
-            // A signal the program ignores or handles itself is left to it.
-            if ((current.sa_flags & SA_SIGINFO) != 0 || current.sa_handler != SIG_DFL) {
-                continue;
-            }
-            struct sigaction handler {};
-            handler.sa_handler = removePendingNamesAndDie;
-            sigemptyset(&handler.sa_mask);
-            for (int other : endingSignals) {
-                sigaddset(&handler.sa_mask, other);
-            }
-            ::sigaction(signalNumber, &handler, nullptr);
-        }
-    });
-}
-
-// Returns the slot, or -1 when every slot is taken.
-int keepPendingName(int folder, const std::string& name) {
-    installSignalHandlers();
-    for (int i = 0; i < pendingSlots; ++i) {
-        PendingName& slot = pendingNames[i];
-        int expected = slotFree;
-        if (slot.state.compare_exchange_strong(expected, slotClaimed, std::memory_order_acquire)) {
-            slot.folder = folder;
-            const size_t length = std::min(name.size(), sizeof slot.name - 1);
-            std::memcpy(slot.name, name.data(), length);
-            slot.name[length] = '\0';
-            slot.state.store(slotActive, std::memory_order_release);
-            return i;
-        }
-    }
-    return -1;
-}
-
-void forgetPendingName(int slot) {
-    if (slot >= 0) {
-        pendingNames[slot].state.store(slotFree, std::memory_order_release);
-    }
-}
-
-const char* kindOfFile(mode_t mode) {
-    if (S_ISDIR(mode)) {
-        return "a directory";
-    }
-    if (S_ISFIFO(mode)) {
-        return "a FIFO";
-    }
-    if (S_ISCHR(mode)) {
-        return "a character device";
-    }
-    if (S_ISBLK(mode)) {
-        return "a block device";
-    }
-    if (S_ISSOCK(mode)) {
-        return "a socket";
-    }
-    if (S_ISLNK(mode)) {
-        return "a symbolic link";
-    }
-    return "a special file";
-}
-
-struct FolderAndName {
-    std::string folder;
-    std::string name;
-};
-
-FolderAndName splitName(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos) {
-        return {".", path};
-    }
-    if (slash == 0) {
-        return {"/", path.substr(1)};
-    }
-    return {path.substr(0, slash), path.substr(slash + 1)};
-}
-
-long longestName(int folder) {
-    long longest = ::fpathconf(folder, _PC_NAME_MAX);
-    return longest > 0 ? longest : NAME_MAX;
-}
-
-// Where a target is written, or why it cannot be.
-struct ResolvedTarget {
-    std::string folder;
-    std::string name; // in folder: the file replaced (a link's target) or created
-    bool exists = false;
-    mode_t mode = 0;
-    std::string problem;
-};
-
-ResolvedTarget resolveTarget(const std::string& target) {
-    ResolvedTarget resolved;
-    if (isBlankName(target)) {
-        resolved.problem = "the name is empty";
-        return resolved;
-    }
-    if (target.back() != '/' && isBlankName(splitName(target).name)) {
-        resolved.problem = "the name is empty"; // a folder and a name of blanks
-        return resolved;
-    }
-    if (holdsControlCharacter(target)) {
-        resolved.problem = "the name holds a control character";
-        return resolved;
-    }
-    if (target.back() == '/') {
-        resolved.problem = std::strerror(EISDIR);
-        return resolved;
-    }
-    std::string path = target;
-    struct stat status {};
-    if (::lstat(target.c_str(), &status) == 0) {
-        if (S_ISLNK(status.st_mode)) {
-            // The file the link points to is replaced, and the link stays.
-            std::unique_ptr<char, void (*)(void*)> real(::realpath(target.c_str(), nullptr),
-                                                        &::free);
-            if (!real) {
-                const int error = errno;
-                resolved.problem = error == ENOENT
-                                       ? "it is a symbolic link to a file that does not exist"
-                                       : std::strerror(error);
-                return resolved;
-            }
-            path = real.get();
-            if (::stat(path.c_str(), &status) != 0) {
-                resolved.problem = std::strerror(errno);
-                return resolved;
-            }
-            if (!S_ISREG(status.st_mode)) {
-                resolved.problem = std::string("it is a symbolic link to ") +
-                                   kindOfFile(status.st_mode) + ", not to a regular file";
-                return resolved;
-            }
-        } else if (!S_ISREG(status.st_mode)) {
-            resolved.problem =
-                std::string("it is ") + kindOfFile(status.st_mode) + ", not a regular file";
-            return resolved;
-        }
-        // Replacing a file one may not write to would go around its permissions.
-        if (::access(path.c_str(), W_OK) != 0) {
-            resolved.problem = std::strerror(errno);
-            return resolved;
-        }
-        resolved.exists = true;
-        resolved.mode = status.st_mode;
-    } else if (errno != ENOENT) {
-        resolved.problem = std::strerror(errno);
-        return resolved;
-    }
-    FolderAndName parts = splitName(path);
-    struct stat folderStatus {};
-    if (::stat(parts.folder.c_str(), &folderStatus) != 0) {
-        resolved.problem = std::strerror(errno);
-        return resolved;
-    }
-    if (!S_ISDIR(folderStatus.st_mode)) {
-        resolved.problem = std::strerror(ENOTDIR);
-        return resolved;
-    }
-    // The temporary file is made in the folder, so the folder must take it.
-    if (::access(parts.folder.c_str(), W_OK | X_OK) != 0) {
-        resolved.problem = std::strerror(errno);
-        return resolved;
-    }
-    long longest = ::pathconf(parts.folder.c_str(), _PC_NAME_MAX);
-    if (longest <= 0) {
-        longest = NAME_MAX;
-    }
-    if (parts.name.size() > static_cast<size_t>(longest)) {
-        resolved.problem = std::strerror(ENAMETOOLONG);
-        return resolved;
-    }
-    resolved.folder = std::move(parts.folder);
-    resolved.name = std::move(parts.name);
-    return resolved;
-}
-
-// A hidden name beside the target that fits the folder's longest name:
-// ".<name>.<8 hex digits>.tmp", the name shortened where it must be.
-std::string hiddenNameFor(const std::string& name, long longest) {
-    thread_local std::mt19937_64 random{std::random_device{}()};
-    char suffix[16];
-    std::snprintf(suffix, sizeof suffix, ".%08x.tmp",
-                  static_cast<unsigned>(random() & 0xffffffffu));
-    const long room = std::max(0L, longest - 1 - static_cast<long>(std::strlen(suffix)));
-    size_t cut = std::min(name.size(), static_cast<size_t>(room));
-    // Not inside a UTF-8 character.
-    while (cut > 0 && cut < name.size() && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) {
-        --cut;
-    }
-    return "." + name.substr(0, cut) + suffix;
-}
 
 int writeAll(int file, const char* data, size_t size) {
     while (size > 0) {
@@ -278,90 +39,6 @@ std::string anonymousFileLink(int file) {
 constexpr size_t bufferSize = 1 << 16;
 
 } // namespace
-
-bool isBlankName(std::string_view name) {
-    return name.find_first_not_of(" \t") == std::string_view::npos;
-}
-
-bool holdsControlCharacter(std::string_view name) {
-    for (size_t i = 0; i < name.size(); ++i) {
-        const unsigned char c = static_cast<unsigned char>(name[i]);
-        if (c < 0x20 || c == 0x7F) {
-            return true;
-        }
-        // U+0080..U+009F in UTF-8.
-        if (c == 0xC2 && i + 1 < name.size()) {
-            const unsigned char next = static_cast<unsigned char>(name[i + 1]);
-            if (next >= 0x80 && next <= 0x9F) {
-                return true;
-            }
-        }
-    }
-    return false;
-}
-
-std::string printableName(std::string_view name) {
-    std::string shown;
-    for (size_t i = 0; i < name.size(); ++i) {
-        const unsigned char c = static_cast<unsigned char>(name[i]);
-        char escaped[8];
-        if (c == '\n') {
-            shown += "\\n";
-        } else if (c == '\r') {
-            shown += "\\r";
-        } else if (c == '\t') {
-            shown += "\\t";
-        } else if (c < 0x20 || c == 0x7F) {
-            std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
-            shown += escaped;
-        } else if (c == 0xC2 && i + 1 < name.size() &&
-                   static_cast<unsigned char>(name[i + 1]) >= 0x80 &&
-                   static_cast<unsigned char>(name[i + 1]) <= 0x9F) {
-            std::snprintf(escaped, sizeof escaped, "\\u%04X",
-                          static_cast<unsigned char>(name[i + 1]));
-            shown += escaped;
-            ++i;
-        } else {
-            shown += static_cast<char>(c);
-        }
-    }
-    return shown;
-}
-
-std::string checkOutputTarget(const std::string& target, std::string_view kind) {
-    ResolvedTarget resolved = resolveTarget(target);
-    if (resolved.problem.empty()) {
-        return {};
-    }
-    return "Cannot create " + std::string(kind) + " \"" + printableName(target) +
-           "\": " + resolved.problem;
-}
-
-bool sameFile(const std::string& first, const std::string& second) {
-    struct Identity {
-        dev_t device = 0;
-        ino_t inode = 0;
-        std::string name; // for a file that does not exist yet: its name in the folder above
-        bool known = false;
-    };
-    auto identify = [](const std::string& path) {
-        struct stat status {};
-        if (::stat(path.c_str(), &status) == 0 || ::lstat(path.c_str(), &status) == 0) {
-            return Identity{status.st_dev, status.st_ino, "", true};
-        }
-        FolderAndName parts = splitName(path);
-        if (!parts.name.empty() && ::stat(parts.folder.c_str(), &status) == 0) {
-            return Identity{status.st_dev, status.st_ino, parts.name, true};
-        }
-        return Identity{};
-    };
-    const Identity a = identify(first);
-    const Identity b = identify(second);
-    if (!a.known || !b.known) {
-        return first == second;
-    }
-    return a.device == b.device && a.inode == b.inode && a.name == b.name;
-}
 
 OutputFile::OutputFile(std::string kind, Temporary temporary)
     : kind_(std::move(kind)), temporary_(temporary) {}
@@ -404,12 +81,12 @@ OutputFile::~OutputFile() {
     discard();
 }
 
-std::string OutputFile::create(const std::string& target) {
+std::optional<FileProblem> OutputFile::create(const std::string& target) {
     discard();
     target_ = target;
-    auto refused = [&](const std::string& reason) {
+    auto refused = [&](std::string reason) {
         release();
-        return "Cannot create " + kind_ + " \"" + printableName(target_) + "\": " + reason;
+        return FileProblem{"Cannot create " + kind_, target_, 0, std::move(reason)};
     };
     ResolvedTarget resolved = resolveTarget(target);
     if (!resolved.problem.empty()) {
@@ -468,7 +145,7 @@ std::string OutputFile::create(const std::string& target) {
     writeError_ = 0;
     buffer_.clear();
     buffer_.reserve(bufferSize);
-    return {};
+    return std::nullopt;
 }
 
 void OutputFile::write(std::string_view bytes) {
@@ -494,19 +171,23 @@ void OutputFile::flushBuffer() {
     buffer_.clear();
 }
 
-std::string OutputFile::failure(int error) const {
-    return "Cannot write " + kind_ + " \"" + printableName(target_) + "\": " + std::strerror(error);
+FileProblem OutputFile::failure(std::string reason) const {
+    return {"Cannot write " + kind_, target_, 0, std::move(reason)};
 }
 
-std::string OutputFile::commit() {
+FileProblem OutputFile::failure(int error) const {
+    return failure(std::string(std::strerror(error)));
+}
+
+std::optional<FileProblem> OutputFile::commit() {
     if (file_ < 0) {
         return failure(EBADF);
     }
     flushBuffer();
     if (writeError_ != 0) {
-        std::string message = failure(writeError_);
+        FileProblem problem = failure(writeError_);
         discard();
-        return message;
+        return problem;
     }
     // The target may have changed while the file was written: still nothing
     // but a regular file is replaced.
@@ -514,25 +195,24 @@ std::string OutputFile::commit() {
     struct stat status {};
     if (::fstatat(folder_, finalName_.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0) {
         if (!S_ISREG(status.st_mode)) {
-            std::string message = "Cannot write " + kind_ + " \"" + printableName(target_) +
-                                  "\": it is now " + kindOfFile(status.st_mode) +
-                                  ", not a regular file";
+            FileProblem problem = failure(std::string("it is now ") + kindOfFile(status.st_mode) +
+                                          ", not a regular file");
             discard();
-            return message;
+            return problem;
         }
         targetExists = true;
     } else if (errno != ENOENT) {
-        std::string message = failure(errno);
+        FileProblem problem = failure(errno);
         discard();
-        return message;
+        return problem;
     }
     // A file that replaces another reaches the disk before it takes the name,
     // so a power cut cannot leave an empty file where the earlier one was. (A
     // new name has nothing to lose, and is not worth the wait.)
     if (targetExists && ::fsync(file_) != 0) {
-        std::string message = failure(errno);
+        FileProblem problem = failure(errno);
         discard();
-        return message;
+        return problem;
     }
 
     int error = 0;
@@ -583,16 +263,16 @@ std::string OutputFile::commit() {
         error = errno;
     }
     if (error != 0) {
-        std::string message = failure(error);
+        FileProblem problem = failure(error);
         discard();
-        return message;
+        return problem;
     }
     // The name now belongs to the target.
     temporaryName_.clear();
     forgetPendingName(pendingSlot_);
     pendingSlot_ = -1;
     release();
-    return {};
+    return std::nullopt;
 }
 
 void OutputFile::discard() {

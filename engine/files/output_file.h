@@ -14,25 +14,18 @@
 // is created.
 #pragma once
 
+#include "engine/files/file_problem.h"
+
+#include <optional>
 #include <string>
 #include <string_view>
 
 namespace bypass {
 
-// Whether a name is empty or holds nothing but blanks (spaces and tabs).
-bool isBlankName(std::string_view name);
-
-// Whether a name holds a control character (below 32, 127, or U+0080..U+009F).
-bool holdsControlCharacter(std::string_view name);
-
-// The name as it can be shown in a message: control characters written as
-// \n, \r, \t or \xNN.
-std::string printableName(std::string_view name);
-
 // Checks, without creating anything, that `target` can be written as an
-// output file. Returns an empty text, or a message "Cannot create <kind>
-// "<target>": <reason>".
-std::string checkOutputTarget(const std::string& target, std::string_view kind);
+// output file. Returns nothing, or the problem: "Cannot create <kind>" and
+// the reason.
+std::optional<FileProblem> checkOutputTarget(const std::string& target, std::string_view kind);
 
 // Whether two names reach the same file, through hard or symbolic links and
 // any spelling of their folders; also when the file does not exist yet.
@@ -53,17 +46,17 @@ class OutputFile {
     OutputFile& operator=(OutputFile&& other) noexcept;
     ~OutputFile(); // a file not committed is discarded
 
-    // Checks the target and creates the temporary file. Returns an empty text
-    // or a message naming the target and the reason; then nothing was created.
-    std::string create(const std::string& target);
+    // Checks the target and creates the temporary file. Returns nothing, or
+    // the problem ("Cannot create <kind>"); then nothing was created.
+    std::optional<FileProblem> create(const std::string& target);
 
     // Appends bytes. The first failure is remembered and reported by commit().
     void write(std::string_view bytes);
 
     // Finishes the temporary file and moves it over the target in one step.
-    // Returns an empty text, or a message naming the target and the reason;
-    // on failure the target is left as it was and the temporary is removed.
-    std::string commit();
+    // Returns nothing, or the problem ("Cannot write <kind>"); then the
+    // target is left as it was and the temporary is removed.
+    std::optional<FileProblem> commit();
 
     // Throws the temporary file away; the target is left as it was.
     void discard();
@@ -75,7 +68,8 @@ class OutputFile {
 
   private:
     void flushBuffer();
-    std::string failure(int error) const;
+    FileProblem failure(int error) const;
+    FileProblem failure(std::string reason) const;
     void release();
 
     std::string kind_;

@@ -6,6 +6,7 @@
 
 #include "engine/files/output_file.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -13,17 +14,17 @@ namespace bypass {
 
 class ReportFile {
   public:
-    // Starts the report for `path`. Returns an empty text, or a message naming
+    // Starts the report for `path`. Returns nothing, or the problem naming
     // the path and the system's reason; then nothing was created.
-    std::string create(const std::string& path) { return file_.create(path); }
+    std::optional<FileProblem> create(const std::string& path) { return file_.create(path); }
 
     // Appends text. A failure is remembered and reported by close().
     void write(std::string_view text) { file_.write(text); }
 
     // Finishes the file and moves it into place, replacing any file of that
-    // name. Returns an empty text, or a message with the path and the reason;
-    // on failure nothing replaces the target.
-    std::string close() { return file_.isOpen() ? file_.commit() : std::string(); }
+    // name. Returns nothing, or the problem with the path and the reason; on
+    // failure nothing replaces the target.
+    std::optional<FileProblem> close() { return file_.isOpen() ? file_.commit() : std::nullopt; }
 
     // Throws the unfinished report away (also done when it is destroyed).
     void discard() { file_.discard(); }

@@ -8,11 +8,13 @@
 // a missing field takes its Touchstone default (GHZ S MA R 50).
 #pragma once
 
+#include "engine/files/file_problem.h"
 #include "engine/sweep/impedance_point.h"
 
 #include <complex>
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -58,11 +60,9 @@ struct TouchstoneData {
 
 struct TouchstoneRead {
     TouchstoneData data;
-    // Empty on success. Otherwise the whole message, naming the file, the line
-    // and the reason: Error in Touchstone file "x.s2p", line 7: ...
-    std::string error;
-    int errorLine = 0;  // from 1; 0 when the problem is not one line's
-    std::string reason; // the reason alone
+    // Nothing on success. Otherwise the file, the line and the reason, shown
+    // as: Error in Touchstone file "x.s2p", line 7: ...
+    std::optional<FileProblem> problem;
 };
 
 // A file holds at most this many frequency points.

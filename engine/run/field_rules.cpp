@@ -40,6 +40,8 @@ RuleEffects applyFieldRule(WindowInput input, const RuleFields& fields, RunState
     case WindowInput::FileModeOption:
         effects.startCaptionReset = true;
         effects.layout = modeLayout(RunMode::ListFile);
+        // A ticked box shows its target again: a value that counts is never hidden.
+        effects.targetFieldShown = fields.targetTicked;
         break;
     case WindowInput::ValueCountText:
     case WindowInput::CapsPerValueText:

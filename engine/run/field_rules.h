@@ -33,8 +33,8 @@ struct ModeLayout {
     bool bankRowsShown = true;     // number of values and caps of each value, with their hints
     bool listFileRowShown = false; // the list file's name with its Browse
     bool targetTickShown = false;  // the target line's check box
-    // The target field is hidden by the switch to internal mode and left as
-    // it is by the switch to file mode.
+    // The target field is hidden by the switch to internal mode; the switch
+    // to file mode shows it as the tick says (RuleEffects::targetFieldShown).
     std::optional<bool> targetFieldShown;
     std::string resistanceCaption; // the label of R's row
     std::string resistanceHint;    // the hint beside it

@@ -53,9 +53,8 @@ RunOutcome calcinternal(const RunSettings& settings, RunState& state, GraphOutpu
     }
 
     ReportFile report;
-    std::string error = report.create(settings.outputFileName);
-    if (!error.empty()) {
-        return run.end(RunOutcome::failed(fileErrorOf(error, settings.outputFileName)));
+    if (std::optional<FileProblem> problem = report.create(settings.outputFileName)) {
+        return run.end(RunOutcome::failed(std::move(*problem)));
     }
     report.write(
         internalReportOpening(localTimeNow(), settings.comments,

@@ -10,12 +10,9 @@ namespace {
 
 // "Error in input file "F", line N: what is wrong" (no line when the problem
 // is not one line's).
-std::string listFileError(const std::string& inputFileName, int line, const std::string& problem) {
-    std::string where = "Error in input file \"" + printableName(inputFileName) + "\"";
-    if (line > 0) {
-        where += ", line " + std::to_string(line);
-    }
-    return where + ": " + problem;
+std::string listFileError(const std::string& inputFileName, std::int64_t line,
+                          const std::string& problem) {
+    return FileProblem{"Error in input file", inputFileName, line, problem}.message();
 }
 
 // What stops a list-file run before anything changes: the settings' own
@@ -28,8 +25,9 @@ std::optional<std::string> refusalBeforeReading(const RunSettings& settings,
     }
     // The name is written into the report's header.
     if (holdsControlCharacter(settings.inputFileName)) {
-        return "Cannot open input file \"" + printableName(settings.inputFileName) +
-               "\": the name holds a control character";
+        return FileProblem{"Cannot open input file", settings.inputFileName, 0,
+                           "the name holds a control character"}
+            .message();
     }
     // Writing the report over the list it is read from would destroy the list.
     if (sameFile(settings.inputFileName, settings.outputFileName)) {
@@ -38,9 +36,9 @@ std::optional<std::string> refusalBeforeReading(const RunSettings& settings,
     }
     // A report name that cannot be written stops the run before the list is
     // read into the window.
-    if (std::string refused = checkOutputTarget(settings.outputFileName, "report file");
-        !refused.empty()) {
-        return refused;
+    if (std::optional<FileProblem> refused =
+            checkOutputTarget(settings.outputFileName, "report file")) {
+        return refused->message();
     }
     // The target is checked here too, so that a number it cannot take stops
     // the run before the report is written.
@@ -72,8 +70,8 @@ RunOutcome calcfromfile(const RunSettings& settings, RunState& state, GraphOutpu
     events.caption("Running");
 
     ListFileOpen input = openListFile(settings.inputFileName);
-    if (!input.error.empty()) {
-        return run.failWhileRunning(input.error, settings.inputFileName);
+    if (input.problem) {
+        return run.failWhileRunning(std::move(*input.problem));
     }
     const bool foundStartData = readListComments(*input.file, runComments);
     if (!input.file->problem().empty()) {
@@ -99,9 +97,8 @@ RunOutcome calcfromfile(const RunSettings& settings, RunState& state, GraphOutpu
     events.refresh(Refresh::Everything);
 
     ReportFile report;
-    std::string error = report.create(settings.outputFileName);
-    if (!error.empty()) {
-        return run.end(RunOutcome::failed(fileErrorOf(error, settings.outputFileName)));
+    if (std::optional<FileProblem> problem = report.create(settings.outputFileName)) {
+        return run.end(RunOutcome::failed(std::move(*problem)));
     }
     report.write(listReportOpening(localTimeNow(), runComments,
                                    {settings.inputFileName, settings.outputFileName,

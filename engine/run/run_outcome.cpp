@@ -2,13 +2,6 @@
 
 namespace bypass {
 
-std::string FileError::message() const {
-    if (path.empty()) {
-        return action; // a message the file layer could not take apart
-    }
-    return action + " \"" + path + "\": " + reason;
-}
-
 RunOutcome RunOutcome::refused(std::string message) {
     RunOutcome outcome(Kind::Refused);
     outcome.message_ = std::move(message);

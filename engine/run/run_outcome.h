@@ -2,19 +2,14 @@
 // box (or the graph) and the batch program into its exit status.
 #pragma once
 
+#include "engine/files/file_problem.h"
+
 #include <string>
 
 namespace bypass {
 
 // A file that could not be opened, created, read or written, and why.
-struct FileError {
-    std::string action; // what could not be done: "Cannot create report file"
-    std::string path;
-    std::string reason; // the system's reason: "No such file or directory"
-
-    // Action "path": reason.
-    std::string message() const;
-};
+using FileError = FileProblem;
 
 class RunOutcome {
   public:

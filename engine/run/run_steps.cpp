@@ -79,8 +79,8 @@ RunOutcome ActiveRun::refuseWhileRunning(const std::string& message) {
     return outcome;
 }
 
-RunOutcome ActiveRun::failWhileRunning(const std::string& fileMessage, const std::string& path) {
-    RunOutcome outcome = end(RunOutcome::failed(fileErrorOf(fileMessage, path)));
+RunOutcome ActiveRun::failWhileRunning(FileProblem problem) {
+    RunOutcome outcome = end(RunOutcome::failed(std::move(problem)));
     events.caption("Start");
     return outcome;
 }
@@ -95,16 +95,6 @@ void ActiveRun::putGraphBack() {
     if (options.keepGraphOfFailedRuns) {
         graph.restoreCopy();
     }
-}
-
-FileError fileErrorOf(const std::string& message, const std::string& path) {
-    const std::string shownPath = printableName(path);
-    const std::string between = " \"" + shownPath + "\": ";
-    const size_t at = message.find(between);
-    if (at == std::string::npos) {
-        return {message, "", ""};
-    }
-    return {message.substr(0, at), shownPath, message.substr(at + between.size())};
 }
 
 void drawFrame(ActiveRun& run) {
@@ -135,14 +125,13 @@ RunOutcome refuseAfterOpening(ActiveRun& run, ReportFile& report, const std::str
 
 RunOutcome finishRun(ActiveRun& run, ReportFile& report, const std::string& comments) {
     report.write(reportEndStamp(localTimeNow()));
-    std::string error = report.close();
-    if (!error.empty()) {
+    if (std::optional<FileProblem> problem = report.close()) {
         // Without its report the run has not completed: the graph goes back,
         // and the next run draws in this run's colour and legend row.
         run.putGraphBack();
         run.events.caption("Start");
         run.events.refresh(Refresh::Everything);
-        return run.end(RunOutcome::failed(fileErrorOf(error, run.settings.outputFileName)));
+        return run.end(RunOutcome::failed(std::move(*problem)));
     }
     run.events.caption("Start");
     run.state.curveNumber += 1;

@@ -31,7 +31,7 @@ class ActiveRun {
     // A refusal or file error after the caption read "Running": it goes back
     // to "Start" once the outcome is reported.
     RunOutcome refuseWhileRunning(const std::string& message);
-    RunOutcome failWhileRunning(const std::string& fileMessage, const std::string& path);
+    RunOutcome failWhileRunning(FileProblem problem);
 
     bool stopRequested() const {
         return options.stopRequested != nullptr && options.stopRequested->load();
@@ -51,10 +51,6 @@ class ActiveRun {
   private:
     bool started_ = false;
 };
-
-// The file layer words its errors as 'Action "path": reason'; this takes one
-// apart again.
-FileError fileErrorOf(const std::string& message, const std::string& path);
 
 // The graph frame and this run's legend row, with a copy of the graph kept
 // first; the caption then reads "Running".

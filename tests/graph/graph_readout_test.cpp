@@ -148,6 +148,16 @@ TEST(ReadoutLine, NamesTheFrequencyThenEachCurve) {
     EXPECT_EQ(readoutLine(readout), "f = 12.35 MHz | Black (run1.txt): |Z| = 0.01235 ohm, "
                                     "nearest Max at 15.1 MHz (0.04561 ohm) | Red (run2.txt): "
                                     "|Z| = 1.5 ohm");
+    EXPECT_EQ(readoutText(readout), "f = 12.35 MHz\nBlack (run1.txt): |Z| = 0.01235 ohm, "
+                                    "nearest Max at 15.1 MHz (0.04561 ohm)\nRed (run2.txt): "
+                                    "|Z| = 1.5 ohm");
+}
+
+TEST(ReadoutStep, MovesAHundredthOfADecadeAndStaysInTheRange) {
+    EXPECT_DOUBLE_EQ(steppedReadoutFrequency(1e6, 1, 1e5, 1e10), 1e6 * std::pow(10.0, 0.01));
+    EXPECT_DOUBLE_EQ(steppedReadoutFrequency(1e6, -100, 1e5, 1e10), 1e5);
+    EXPECT_DOUBLE_EQ(steppedReadoutFrequency(1e6, -101, 1e5, 1e10), 1e5);
+    EXPECT_DOUBLE_EQ(steppedReadoutFrequency(9.9e9, 10, 1e5, 1e10), 1e10);
 }
 
 TEST(ReadoutLine, AtTwipsIsEmptyOutsideThePlotAndTheFrequencyAloneWithoutCurves) {

@@ -16,13 +16,16 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QToolTip>
 #include <QtTest/QTest>
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <optional>
 #include <sstream>
@@ -217,6 +220,50 @@ TEST_F(GraphWindowCurves, TheReadoutLineShowsTheCurvesUnderThePointerAndAClickCo
     QTest::mouseMove(view, screenRect(300, 3000, 0, 0).topLeft());
     EXPECT_EQ(graph1.readoutLine(), QString());
     EXPECT_TRUE(readout->text().startsWith(QStringLiteral("Point at the plot")));
+}
+
+TEST_F(GraphWindowCurves, TheReadoutShowsEveryCurveInFullAndFollowsTheArrowKeys) {
+    for (int curve = 1; curve <= 3; ++curve) {
+        addCurve(curve);
+    }
+    graph1.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&graph1));
+    auto* view = graph1.findChild<CanvasView*>();
+    auto* readout = graph1.findChild<QLabel*>(QStringLiteral("readoutLine"));
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->accessibleName(), "Impedance graph");
+
+    // A tooltip that really appears, with a line for each curve.
+    const QPoint at = screenRect(3000, 3000, 0, 0).topLeft();
+    QTest::mouseMove(view, at);
+    QHelpEvent help(QEvent::ToolTip, at, view->mapToGlobal(at));
+    QCoreApplication::sendEvent(view, &help);
+    EXPECT_TRUE(QToolTip::isVisible());
+    EXPECT_EQ(QToolTip::text(), graph1.readoutText());
+    const QStringList lines = graph1.readoutText().split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 4);
+    EXPECT_TRUE(lines[3].startsWith(QStringLiteral("Blue (run3.txt): |Z| = "))) << lines[3].toStdString();
+    EXPECT_EQ(readout->accessibleDescription(), graph1.readoutText());
+    EXPECT_EQ(lines.join(QStringLiteral(" | ")), graph1.readoutLine());
+
+    // From the keyboard: Right moves on a step from where the pointer left it.
+    QTest::mouseMove(view, screenRect(300, 3000, 0, 0).topLeft()); // off the plot
+    EXPECT_EQ(graph1.readoutLine(), QString());
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_Right);
+    const double middle = std::sqrt(1e5 * 1e10);
+    EXPECT_EQ(graph1.readoutLine(),
+              QString::fromStdString(readoutLine(readGraphAt(curves, middle))));
+    QTest::keyClick(view, Qt::Key_Right, Qt::ShiftModifier);
+    QTest::keyClick(view, Qt::Key_Left);
+    const double moved = steppedReadoutFrequency(middle, 9, 1e5, 1e10);
+    EXPECT_EQ(graph1.readoutLine(),
+              QString::fromStdString(readoutLine(readGraphAt(curves, moved))));
+    EXPECT_TRUE(graph1.readoutText().startsWith(
+        QString::fromStdString("f = " + readoutFrequencyText(moved) + "\n")));
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), graph1.readoutLine());
 }
 
 TEST_F(GraphWindowCurves, TheDataWindowShowsComplianceOnlyForCurvesWithATarget) {

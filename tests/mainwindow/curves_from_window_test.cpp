@@ -11,6 +11,7 @@
 #include "graph/graph_data_window.h"
 #include "graph/graph_window.h"
 #include "graph/text_report_dialog.h"
+#include "tests/file_problem_text.h"
 #include "tests/graph/modal_dialog.h"
 
 #include <QAction>
@@ -228,7 +229,7 @@ TEST_F(AddPartTest, AppendsTheFittedLineThatTheListReaderReadsBack) {
         << messages[0];
 
     ListFileOpen open = openListFile(list);
-    ASSERT_EQ(open.error, "");
+    ASSERT_EQ(messageOf(open.problem), "");
     std::string comments;
     ASSERT_TRUE(readListComments(*open.file, comments));
     auto bank = std::make_unique<CapacitorBank>();

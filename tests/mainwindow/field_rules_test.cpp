@@ -83,7 +83,7 @@ TEST_F(FieldRulesTest, SwitchingToFileModeAndBackKeepsEveryTypedValue) {
     EXPECT_FALSE(control<QWidget>("Text10")->isVisible());
 }
 
-TEST_F(FieldRulesTest, TargetTickSurvivesTheSwitchButItsFieldWaitsForAClick) {
+TEST_F(FieldRulesTest, TargetTickSurvivesTheSwitchAndShowsItsFieldAgain) {
     click("Option4");
     auto* check1 = control<QCheckBox>("Check1");
     click("Check1");
@@ -97,10 +97,17 @@ TEST_F(FieldRulesTest, TargetTickSurvivesTheSwitchButItsFieldWaitsForAClick) {
     click("Option4");
     EXPECT_TRUE(check1->isVisible());
     EXPECT_TRUE(check1->isChecked());
-    EXPECT_FALSE(box("Text10")->isVisible()) << "hidden until Check1 is clicked";
+    // The value the next run draws is in view, with its button.
+    EXPECT_TRUE(box("Text10")->isVisible());
+    EXPECT_TRUE(control<QWidget>("Command5")->isVisible());
+    EXPECT_EQ(text("Text10"), "0.1");
     EXPECT_TRUE(form->currentSettings().targetLineTicked);
 
-    click("Check1"); // untick: stays hidden
+    click("Check1"); // untick: hidden, and not drawn
+    EXPECT_FALSE(box("Text10")->isVisible());
+    EXPECT_FALSE(control<QWidget>("Command5")->isVisible());
+    click("Option3");
+    click("Option4"); // unticked: stays hidden
     EXPECT_FALSE(box("Text10")->isVisible());
     click("Check1"); // tick again: shown with the number kept
     EXPECT_TRUE(box("Text10")->isVisible());

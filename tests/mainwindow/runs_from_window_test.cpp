@@ -9,11 +9,14 @@
 #include "tests/canvas_checks.h"
 
 #include <QAction>
+
 #include <QCheckBox>
 #include <QLabel>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QRadioButton>
+
+#include <filesystem>
 
 namespace bypass {
 namespace {
@@ -194,6 +197,50 @@ TEST_F(RunFromWindowTest, ListFileRunFillsTheFieldsAndDrawsTheTargetLine) {
     EXPECT_EQ(graphComments()->toPlainText(), "Decoupling for U7\nrev B\n");
     EXPECT_GT(rowShare(form->graphCanvases(), 0.1, QColor(0, 0, 0)), 0.95);
 }
+
+struct TargetTextCase {
+    const char* name;
+    const char* target;
+    const char* message; // empty: the run goes ahead
+};
+
+class TargetTextAtStart : public RunFromWindowTest,
+                          public testing::WithParamInterface<TargetTextCase> {};
+
+// A ticked target that is no number is refused before the report is made; one
+// that begins with a number, or is empty, runs as the field has always read.
+TEST_P(TargetTextAtStart, IsRefusedOnlyWhenItHoldsNoNumber) {
+    const TargetTextCase& c = GetParam();
+    const std::string list = write("bank.txt", "startdata\r\n2, 10, 2.5, 0.01\r\n");
+    click("Option4");
+    type("Text7", QString::fromStdString(list));
+    type("Text8", QString::fromStdString(path("report.txt")));
+    click("Check1");
+    type("Text10", QString::fromLatin1(c.target));
+    start();
+    if (*c.message == 0) {
+        EXPECT_TRUE(messages.empty()) << messages.front();
+        EXPECT_TRUE(std::filesystem::exists(path("report.txt")));
+        expectShowingResults();
+        return;
+    }
+    EXPECT_EQ(messages, std::vector<std::string>{c.message});
+    EXPECT_FALSE(std::filesystem::exists(path("report.txt")));
+    EXPECT_EQ(form->runState().curveNumber, 1);
+    EXPECT_EQ(control<QPushButton>("Command1")->text(), "Start");
+    expectEnteringSettings();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, TargetTextAtStart,
+    testing::Values(TargetTextCase{"Letters", "abc",
+                                   "The target impedance \"abc\" is not a number"},
+                    TargetTextCase{"Point", ".", "The target impedance \".\" is not a number"},
+                    TargetTextCase{"Sign", "-x", "The target impedance \"-x\" is not a number"},
+                    TargetTextCase{"Number", "0.1", ""},
+                    TargetTextCase{"NumberWithUnit", "0.1 ohm", ""},
+                    TargetTextCase{"Empty", "", ""}),
+    [](const testing::TestParamInfo<TargetTextCase>& info) { return info.param.name; });
 
 TEST_F(RunFromWindowTest, CommentsTravelWithCrLfInTheRunsAndNewlinesInTheBox) {
     EXPECT_EQ(withNewlineBreaks("one\r\ntwo\rthree\n"), "one\ntwo\nthree\n");

@@ -6,6 +6,8 @@
 
 #include "tests/scratch_folder.h"
 
+#include "tests/file_problem_text.h"
+
 #include <gtest/gtest.h>
 
 namespace bypass {
@@ -36,8 +38,8 @@ TEST(ExamplePart, FileIsWhatTheGeneratorWrites) {
     EXPECT_EQ(commentLines(committed), commentLines(generated));
     TouchstoneRead fromFile = readTouchstoneText(committed, 2, examplePath);
     TouchstoneRead fromGenerator = readTouchstoneText(generated, 2, "generated");
-    ASSERT_EQ(fromFile.error, "");
-    ASSERT_EQ(fromGenerator.error, "");
+    ASSERT_EQ(messageOf(fromFile.problem), "");
+    ASSERT_EQ(messageOf(fromGenerator.problem), "");
     ASSERT_EQ(fromFile.data.pointCount(), 240u);
     EXPECT_EQ(fromFile.data.frequencies, fromGenerator.data.frequencies);
     ASSERT_EQ(fromFile.data.values.size(), fromGenerator.data.values.size());

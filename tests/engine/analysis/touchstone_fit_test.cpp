@@ -11,6 +11,8 @@
 #include "tests/engine/series_rlc.h"
 #include "tests/scratch_folder.h"
 
+#include "tests/file_problem_text.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -91,7 +93,7 @@ class TouchstoneFitTest : public testing::TestWithParam<Measurement> {};
 TEST_P(TouchstoneFitTest, GivesBackTheKnownRlc) {
     const Measurement& m = GetParam();
     TouchstoneRead read = readTouchstoneText(measuredFile(m), m.ports, m.name);
-    ASSERT_EQ(read.error, "");
+    ASSERT_EQ(messageOf(read.problem), "");
     PartImpedance impedance = partImpedance(read.data, m.connection);
     ASSERT_EQ(impedance.error, "");
     RlcFit fit = fitSeriesRlc(impedance.frequencies, impedance.impedances);

@@ -1,5 +1,7 @@
 #include "engine/files/list_file.h"
 
+#include "tests/file_problem_text.h"
+
 #include <gtest/gtest.h>
 
 #include "tests/scratch_folder.h"
@@ -194,8 +196,9 @@ TEST(ListFile, FiveHundredEntriesFitTheBank) {
 
 TEST(ListFile, OpenNamesThePathAndTheReason) {
     ListFileOpen missing = openListFile("/nonexistent-folder/caps.txt");
-    EXPECT_NE(missing.error.find("/nonexistent-folder/caps.txt"), std::string::npos);
-    EXPECT_NE(missing.error.find("No such file"), std::string::npos) << missing.error;
+    EXPECT_NE(messageOf(missing.problem).find("/nonexistent-folder/caps.txt"), std::string::npos);
+    EXPECT_NE(messageOf(missing.problem).find("No such file"), std::string::npos)
+        << messageOf(missing.problem);
 
     const std::filesystem::path path =
         std::filesystem::temp_directory_path() / "bypass_list_file_test.txt";
@@ -205,7 +208,7 @@ TEST(ListFile, OpenNamesThePathAndTheReason) {
     }
     ListFileOpen opened = openListFile(path.string());
     std::filesystem::remove(path);
-    ASSERT_EQ(opened.error, "");
+    ASSERT_EQ(messageOf(opened.problem), "");
     std::vector<std::string> lines;
     std::string line;
     while (opened.file->nextLine(line)) {
@@ -242,7 +245,7 @@ class ListFileStreaming : public testing::Test {
         const auto file = folder / "caps.txt";
         writeFile(file, contents);
         ListFileOpen opened = openListFile(file.string());
-        EXPECT_EQ(opened.error, "");
+        EXPECT_EQ(messageOf(opened.problem), "");
         Read read;
         std::string comments;
         auto bank = std::make_unique<CapacitorBank>();
@@ -291,7 +294,8 @@ TEST_F(ListFileStreaming, CommentLinesAreBoundedInAll) {
 // Opening the list, with a time limit: a FIFO with no writer would block the
 // open, and a device could be read without end.
 std::string openError(const std::string& path) {
-    std::packaged_task<std::string()> task([path] { return openListFile(path).error; });
+    std::packaged_task<std::string()> task(
+        [path] { return messageOf(openListFile(path).problem); });
     std::future<std::string> result = task.get_future();
     std::thread opener(std::move(task));
     if (result.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {

@@ -20,7 +20,8 @@ int main(int argc, char** argv) {
                                ? bypass::OutputFile::Temporary::Named
                                : bypass::OutputFile::Temporary::AnonymousWherePossible;
     bypass::OutputFile file("report file", temporary);
-    const std::string error = file.create(argv[1]);
+    const std::optional<bypass::FileProblem> problem = file.create(argv[1]);
+    const std::string error = problem ? problem->message() : std::string();
     if (!error.empty()) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 1;

@@ -1,6 +1,7 @@
 #include "engine/files/output_file.h"
 
 #include "tests/child_process.h"
+#include "tests/file_problem_text.h"
 #include "tests/scratch_folder.h"
 
 #include <gtest/gtest.h>
@@ -178,11 +179,11 @@ TEST_P(RefusedTargets, AreRefusedBeforeAnythingIsCreated) {
     const char* reason = c.reason != nullptr ? c.reason : "the name is empty";
     const std::string expected =
         "Cannot create picture \"" + printableName(target) + "\": " + reason;
-    EXPECT_EQ(checkOutputTarget(target, "picture"), expected);
+    EXPECT_EQ(messageOf(checkOutputTarget(target, "picture")), expected);
     for (auto temporary :
          {OutputFile::Temporary::AnonymousWherePossible, OutputFile::Temporary::Named}) {
         OutputFile file("picture", temporary);
-        EXPECT_EQ(file.create(target), expected);
+        EXPECT_EQ(messageOf(file.create(target)), expected);
         EXPECT_FALSE(file.isOpen());
     }
     EXPECT_EQ(names(), before) << "nothing created, hidden files included";
@@ -224,7 +225,7 @@ TEST_P(EveryTemporary, TheTargetChangesOnlyAtCommitAndKeepsItsPermissions) {
     writeFile(folder / "r.txt", "earlier");
     fs::permissions(folder / "r.txt", fs::perms::owner_read | fs::perms::owner_write);
     OutputFile file("report file", GetParam());
-    ASSERT_EQ(file.create(path("r.txt")), "");
+    ASSERT_EQ(messageOf(file.create(path("r.txt"))), "");
     EXPECT_EQ(file.isAnonymous(), anonymous());
     file.write("new ");
     file.write(std::string(100000, 'x')); // past the buffer
@@ -237,7 +238,7 @@ TEST_P(EveryTemporary, TheTargetChangesOnlyAtCommitAndKeepsItsPermissions) {
         ASSERT_EQ(during.size(), 2u);
         EXPECT_EQ(during[0].substr(0, 7), ".r.txt.");
     }
-    ASSERT_EQ(file.commit(), "");
+    ASSERT_EQ(messageOf(file.commit()), "");
     EXPECT_FALSE(file.isOpen());
     EXPECT_EQ(readFile(path("r.txt")), "new " + std::string(100000, 'x') + " end");
     EXPECT_EQ(names(), std::vector<std::string>{"r.txt"});
@@ -247,10 +248,10 @@ TEST_P(EveryTemporary, TheTargetChangesOnlyAtCommitAndKeepsItsPermissions) {
 
 TEST_P(EveryTemporary, ANewFileAppearsOnlyAtCommit) {
     OutputFile file("report file", GetParam());
-    ASSERT_EQ(file.create(path("new.txt")), "");
+    ASSERT_EQ(messageOf(file.create(path("new.txt"))), "");
     file.write("text");
     EXPECT_FALSE(fs::exists(folder / "new.txt"));
-    ASSERT_EQ(file.commit(), "");
+    ASSERT_EQ(messageOf(file.commit()), "");
     EXPECT_EQ(readFile(path("new.txt")), "text");
     EXPECT_EQ(names(), std::vector<std::string>{"new.txt"});
 }
@@ -260,9 +261,9 @@ TEST_P(EveryTemporary, ASymbolicLinkStaysALinkAndItsFileIsReplaced) {
     writeFile(folder / "real" / "r.txt", "earlier");
     fs::create_symlink("real/r.txt", folder / "link.txt");
     OutputFile file("report file", GetParam());
-    ASSERT_EQ(file.create(path("link.txt")), "");
+    ASSERT_EQ(messageOf(file.create(path("link.txt"))), "");
     file.write("through the link");
-    ASSERT_EQ(file.commit(), "");
+    ASSERT_EQ(messageOf(file.commit()), "");
     EXPECT_TRUE(fs::is_symlink(folder / "link.txt"));
     EXPECT_EQ(fs::read_symlink(folder / "link.txt"), "real/r.txt");
     EXPECT_EQ(readFile(path("real/r.txt")), "through the link");
@@ -273,12 +274,12 @@ TEST_P(EveryTemporary, DiscardedOrDroppedFilesLeaveNothing) {
     writeFile(folder / "r.txt", "earlier");
     {
         OutputFile file("report file", GetParam());
-        ASSERT_EQ(file.create(path("r.txt")), "");
+        ASSERT_EQ(messageOf(file.create(path("r.txt"))), "");
         file.write("half");
         file.discard();
         EXPECT_FALSE(file.isOpen());
         OutputFile dropped("report file", GetParam());
-        ASSERT_EQ(dropped.create(path("other.txt")), "");
+        ASSERT_EQ(messageOf(dropped.create(path("other.txt"))), "");
         dropped.write("half");
         OutputFile moved = std::move(dropped);
         EXPECT_FALSE(dropped.isOpen());
@@ -292,12 +293,12 @@ TEST_P(EveryTemporary, TheLongestNameTheFileSystemTakesWorks) {
     const std::string longest(255, 'r');
     writeFile(folder / longest, "earlier");
     OutputFile file("report file", GetParam());
-    ASSERT_EQ(file.create(path(longest)), "");
+    ASSERT_EQ(messageOf(file.create(path(longest))), "");
     file.write("replaced");
     for (const std::string& name : names()) {
         EXPECT_LE(name.size(), 255u);
     }
-    ASSERT_EQ(file.commit(), "");
+    ASSERT_EQ(messageOf(file.commit()), "");
     EXPECT_EQ(readFile(path(longest)), "replaced");
     EXPECT_EQ(names(), std::vector<std::string>{longest});
 }
@@ -305,10 +306,10 @@ TEST_P(EveryTemporary, TheLongestNameTheFileSystemTakesWorks) {
 TEST_P(EveryTemporary, AFailingCommitNamesTheReasonAndLeavesNothing) {
     fs::create_directory(folder / "out");
     OutputFile file("report file", GetParam());
-    ASSERT_EQ(file.create(path("out/r.txt")), "");
+    ASSERT_EQ(messageOf(file.create(path("out/r.txt"))), "");
     file.write("text");
     fs::remove_all(folder / "out"); // the folder goes away while the file is written
-    EXPECT_EQ(file.commit(),
+    EXPECT_EQ(messageOf(file.commit()),
               "Cannot write report file \"" + path("out/r.txt") + "\": No such file or directory");
     EXPECT_FALSE(file.isOpen());
     EXPECT_TRUE(names().empty());
@@ -316,11 +317,11 @@ TEST_P(EveryTemporary, AFailingCommitNamesTheReasonAndLeavesNothing) {
 
 TEST_P(EveryTemporary, ATargetTurnedIntoAFifoMeanwhileIsNotReplaced) {
     OutputFile file("report file", GetParam());
-    ASSERT_EQ(file.create(path("r.txt")), "");
+    ASSERT_EQ(messageOf(file.create(path("r.txt"))), "");
     file.write("text");
     ASSERT_EQ(::mkfifo(path("r.txt").c_str(), 0600), 0);
-    EXPECT_EQ(file.commit(), "Cannot write report file \"" + path("r.txt") +
-                                 "\": it is now a FIFO, not a regular file");
+    EXPECT_EQ(messageOf(file.commit()), "Cannot write report file \"" + path("r.txt") +
+                                            "\": it is now a FIFO, not a regular file");
     EXPECT_TRUE(fs::is_fifo(folder / "r.txt"));
     EXPECT_EQ(names(), std::vector<std::string>{"r.txt"});
 }

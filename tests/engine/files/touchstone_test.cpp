@@ -2,6 +2,8 @@
 
 #include "tests/scratch_folder.h"
 
+#include "tests/file_problem_text.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -38,7 +40,7 @@ TEST(TouchstoneReader, ReadsCommentsContinuationsAndAnyCaseOrOrder) {
                        " .3 .4\r\n"
                        "0.5 0.6 0.7 0.8";
     TouchstoneRead read = readText(text, 2);
-    ASSERT_EQ(read.error, "");
+    ASSERT_EQ(messageOf(read.problem), "");
     const TouchstoneData& data = read.data;
     EXPECT_EQ(data.ports, 2);
     EXPECT_EQ(data.options.unit, FrequencyUnit::MHz);
@@ -60,7 +62,7 @@ TEST(TouchstoneReader, ReadsCommentsContinuationsAndAnyCaseOrOrder) {
 TEST(TouchstoneReader, MissingOptionFieldsTakeTheTouchstoneDefaults) {
     // GHZ, S, MA, R 50: 0.5 at 90 degrees is 0.5j.
     TouchstoneRead read = readText("#\n1.5 0.5 90\n");
-    ASSERT_EQ(read.error, "");
+    ASSERT_EQ(messageOf(read.problem), "");
     EXPECT_EQ(read.data.options.unit, FrequencyUnit::GHz);
     EXPECT_EQ(read.data.options.parameter, TouchstoneParameter::S);
     EXPECT_EQ(read.data.options.format, TouchstoneFormat::MagnitudeAngle);
@@ -72,7 +74,7 @@ TEST(TouchstoneReader, MissingOptionFieldsTakeTheTouchstoneDefaults) {
 TEST(TouchstoneReader, DecibelsAreTwentyLogOfTheMagnitude) {
     TouchstoneRead read = readText("# KHZ Y DB R 1\n10 -6.02059991327962 -45\n"
                                    "20 20 180\n");
-    ASSERT_EQ(read.error, "");
+    ASSERT_EQ(messageOf(read.problem), "");
     EXPECT_EQ(read.data.frequencies[1], 20e3);
     const double half = 0.5 / std::numbers::sqrt2;
     expectNear(read.data.value(0, 1, 1), {half, -half}, 1e-15, "-6 dB at -45 degrees");
@@ -87,7 +89,7 @@ TEST(TouchstoneReader, TwoPortNoiseParametersAfterTheDataAreSkipped) {
                                    "1 0.5 0.3 45 0.2\n"
                                    "2 0.6 0.3 50 0.2\n",
                                    2);
-    ASSERT_EQ(read.error, "");
+    ASSERT_EQ(messageOf(read.problem), "");
     EXPECT_EQ(read.data.pointCount(), 2u);
 }
 
@@ -97,10 +99,11 @@ TEST(TouchstoneReader, PortCountComesFromTheExtensionWhenNotGiven) {
     EXPECT_EQ(touchstonePortsFromName("part.s3p"), 0);
     EXPECT_EQ(touchstonePortsFromName("s2p"), 0);
     TouchstoneRead read = readTouchstoneText("# HZ\n1 0 0 0 0 0 0 0 0\n", 0, "x.S2p");
-    ASSERT_EQ(read.error, "");
+    ASSERT_EQ(messageOf(read.problem), "");
     EXPECT_EQ(read.data.ports, 2);
     read = readTouchstoneText("# HZ\n1 0 0\n", 0, "x.txt");
-    EXPECT_NE(read.error.find("cannot tell the number of ports"), std::string::npos) << read.error;
+    EXPECT_NE(messageOf(read.problem).find("cannot tell the number of ports"), std::string::npos)
+        << messageOf(read.problem);
 }
 
 struct MalformedCase {
@@ -116,12 +119,12 @@ class TouchstoneMalformedTest : public testing::TestWithParam<MalformedCase> {};
 TEST_P(TouchstoneMalformedTest, IsRefusedWithItsLineAndReason) {
     const MalformedCase& c = GetParam();
     TouchstoneRead read = readTouchstoneText(c.text, c.ports, "bad.s2p");
-    EXPECT_EQ(read.errorLine, c.line) << read.error;
-    EXPECT_NE(read.reason.find(c.reason), std::string::npos) << read.reason;
+    EXPECT_EQ(lineOf(read.problem), c.line) << messageOf(read.problem);
+    EXPECT_NE(reasonOf(read.problem).find(c.reason), std::string::npos) << reasonOf(read.problem);
     const std::string where =
         c.line > 0 ? "Error in Touchstone file \"bad.s2p\", line " + std::to_string(c.line) + ": "
                    : "Error in Touchstone file \"bad.s2p\": ";
-    EXPECT_EQ(read.error, where + read.reason);
+    EXPECT_EQ(messageOf(read.problem), where + reasonOf(read.problem));
     EXPECT_EQ(read.data.pointCount(), 0u);
 }
 
@@ -195,7 +198,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(TouchstoneReader, OnePortLineTooShortMayContinueButNotEndTheFile) {
     TouchstoneRead read = readText("# HZ\n1 0.5\n0\n2 0.5 0\n");
-    ASSERT_EQ(read.error, "");
+    ASSERT_EQ(messageOf(read.problem), "");
     EXPECT_EQ(read.data.pointCount(), 2u);
 }
 
@@ -213,7 +216,7 @@ TEST(TouchstoneFile, StreamsAcrossReadBoundariesLikeText) {
     writeFile(folder / "part.s1p", text);
     TouchstoneRead fromFile = readTouchstoneFile((folder / "part.s1p").string());
     TouchstoneRead fromText = readTouchstoneText(text, 1, "part.s1p");
-    ASSERT_EQ(fromFile.error, "");
+    ASSERT_EQ(messageOf(fromFile.problem), "");
     ASSERT_EQ(fromFile.data.pointCount(), 3000u);
     EXPECT_EQ(fromFile.data.frequencies, fromText.data.frequencies);
     EXPECT_EQ(fromFile.data.values, fromText.data.values);
@@ -221,30 +224,51 @@ TEST(TouchstoneFile, StreamsAcrossReadBoundariesLikeText) {
     // The first error stops the reading, with the same line number.
     writeFile(folder / "bad.s1p", text + "2999 0 0\r\n3001 0 0\r\n");
     TouchstoneRead bad = readTouchstoneFile((folder / "bad.s1p").string());
-    EXPECT_EQ(bad.errorLine, 3003);
-    EXPECT_EQ(bad.error.rfind("Error in Touchstone file \"" + (folder / "bad.s1p").string() +
-                                  "\", line 3003: the frequency \"2999\"",
-                              0),
+    EXPECT_EQ(lineOf(bad.problem), 3003);
+    EXPECT_EQ(messageOf(bad.problem)
+                  .rfind("Error in Touchstone file \"" + (folder / "bad.s1p").string() +
+                             "\", line 3003: the frequency \"2999\"",
+                         0),
               0u)
-        << bad.error;
+        << messageOf(bad.problem);
 }
 
 TEST(TouchstoneFile, ReadsOnlyRegularFiles) {
     std::filesystem::path folder = makeScratchFolder("touchstone");
     TouchstoneRead missing = readTouchstoneFile((folder / "none.s2p").string());
-    EXPECT_EQ(missing.error, "Error in Touchstone file \"" + (folder / "none.s2p").string() +
-                                 "\": cannot open it: No such file or directory");
+    EXPECT_EQ(messageOf(missing.problem), "Error in Touchstone file \"" +
+                                              (folder / "none.s2p").string() +
+                                              "\": cannot open it: No such file or directory");
 
     std::filesystem::create_directory(folder / "dir.s2p");
-    EXPECT_EQ(readTouchstoneFile((folder / "dir.s2p").string()).reason, "it is not a regular file");
+    EXPECT_EQ(reasonOf(readTouchstoneFile((folder / "dir.s2p").string()).problem),
+              "it is not a regular file");
 
     // A FIFO without a writer would block an ordinary open.
     const std::string fifo = (folder / "pipe.s1p").string();
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    EXPECT_EQ(readTouchstoneFile(fifo).reason, "it is not a regular file");
+    EXPECT_EQ(reasonOf(readTouchstoneFile(fifo).problem), "it is not a regular file");
 
-    EXPECT_EQ(readTouchstoneFile((folder / "x.dat").string()).reason,
+    EXPECT_EQ(reasonOf(readTouchstoneFile((folder / "x.dat").string()).problem),
               "cannot tell the number of ports: the name must end in .s1p or .s2p");
+}
+
+// A name holding ESC or a newline must not reach the terminal raw, in any of
+// the reader's messages: the file's own, a line's and the port count's.
+TEST(TouchstoneFile, NamesInMessagesHaveTheirControlCharactersEscaped) {
+    std::filesystem::path folder = makeScratchFolder("touchstone");
+    const std::string name = "\x1b[31mred\npart.s1p";
+    const std::string shown = (folder / "\\x1B[31mred\\npart.s1p").string();
+    EXPECT_EQ(messageOf(readTouchstoneFile((folder / name).string()).problem),
+              "Error in Touchstone file \"" + shown +
+                  "\": cannot open it: No such file or directory");
+    writeFile(folder / name, "# HZ Z RI R 1\n1 2 x\n");
+    EXPECT_EQ(messageOf(readTouchstoneFile((folder / name).string()).problem),
+              "Error in Touchstone file \"" + shown + "\", line 2: expected a number, found \"x\"");
+    EXPECT_EQ(
+        messageOf(readTouchstoneText("", 0, "\x1b.dat").problem),
+        "Error in Touchstone file \"\\x1B.dat\": cannot tell the number of ports: the name must "
+        "end in .s1p or .s2p");
 }
 
 // ---- writing ----
@@ -355,7 +379,7 @@ TEST(TouchstoneWriter, WhatIsWrittenReadsBack) {
                     TouchstoneText written = touchstoneText(data, {"round trip"});
                     ASSERT_EQ(written.error, "");
                     TouchstoneRead read = readTouchstoneText(written.text, ports, "x");
-                    ASSERT_EQ(read.error, "") << written.text;
+                    ASSERT_EQ(messageOf(read.problem), "") << written.text;
                     EXPECT_EQ(read.data.options.unit, unit);
                     EXPECT_EQ(read.data.options.parameter, parameter);
                     EXPECT_EQ(read.data.options.format, format);

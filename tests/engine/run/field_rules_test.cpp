@@ -42,7 +42,15 @@ INSTANTIATE_TEST_SUITE_P(
         RuleCase{"FrequencyOption", Input::FrequencyOption, {}, true, {}, {}, {}},
         RuleCase{
             "InternalMode", Input::InternalModeOption, {}, true, {}, RunMode::InternalBank, {}},
-        RuleCase{"FileMode", Input::FileModeOption, {}, true, {}, RunMode::ListFile, {}},
+        RuleCase{"FileMode", Input::FileModeOption, {}, true, {}, RunMode::ListFile, false},
+        // Back in file mode a ticked box shows its target again.
+        RuleCase{"FileModeTicked",
+                 Input::FileModeOption,
+                 {"", "", true},
+                 true,
+                 {},
+                 RunMode::ListFile,
+                 true},
         RuleCase{"Resistance", Input::ResistanceText, {"2", "1"}, true, {}, {}, {}},
         RuleCase{"Browse", Input::Browse, {}, true, {}, {}, {}},
         RuleCase{"OtherField", Input::OtherText, {"2", "1"}, false, {}, {}, {}},
@@ -89,7 +97,7 @@ TEST(FieldRules, EachModeShowsItsOwnRows) {
     EXPECT_FALSE(file.bankRowsShown);
     EXPECT_TRUE(file.listFileRowShown);
     EXPECT_TRUE(file.targetTickShown);
-    EXPECT_EQ(file.targetFieldShown, std::nullopt) << "left as it is until the tick is clicked";
+    EXPECT_EQ(file.targetFieldShown, std::nullopt) << "the rule shows it as the tick says";
     EXPECT_EQ(file.resistanceCaption, "Number of Capacitor Values");
     EXPECT_EQ(file.resistanceHint, "Min = 2, Max = 500");
 }
