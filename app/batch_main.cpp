@@ -2,6 +2,7 @@
 // as the main window: its options become a run's settings, and the run's
 // events are printed.
 #include "app/batch_fit.h"
+#include "app/batch_optimise.h"
 #include "app/batch_results.h"
 #include "build_info.h"
 #include "engine/bank/internal_bank.h"
@@ -17,6 +18,7 @@
 #include <QGuiApplication>
 #include <QImage>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -196,6 +198,14 @@ class PrintedRunEvents : public bypass::RunEvents {
 } // namespace
 
 int main(int argc, char** argv) {
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    if (bypass::asksForOptimise(arguments) &&
+        std::find(arguments.begin(), arguments.end(), "--help") == arguments.end()) {
+        const bypass::OptimiseBatchOutcome outcome = bypass::runOptimiseBatch(arguments, nullptr);
+        std::cout << outcome.out << std::flush;
+        std::cerr << outcome.err;
+        return outcome.exitStatus;
+    }
     std::map<std::string, std::string> options;
     std::vector<std::string> fitFiles;
     static const char* const known[] = {
@@ -208,7 +218,9 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         std::string name = argv[i];
         if (name == "--help" || name == "-h") {
-            std::cout << usage << "\n" << help;
+            std::cout << usage << bypass::optimiseUsage << "\n"
+                      << help << "\n"
+                      << bypass::optimiseHelp;
             return 0;
         }
         if (name == "--version") {
