@@ -1,5 +1,7 @@
 #include "app/batch_optimise.h"
 
+#include "app/option_values.h"
+
 #include "engine/analysis/rail_target.h"
 #include "engine/analysis/target_compliance.h"
 #include "engine/files/file_problem.h"
