@@ -19,7 +19,8 @@ TouchstonePart fitTouchstonePart(const std::string& path, const TouchstonePartOp
     if (!impedance.error.empty()) {
         return refuse(impedance.error);
     }
-    RlcFit fit = fitSeriesRlc(impedance.frequencies, impedance.impedances, options.band);
+    RlcFit fit =
+        fitSeriesRlc(impedance.frequencies, impedance.impedances, options.band, options.method);
     if (!fit.error.empty()) {
         return refuse(fit.error);
     }
