@@ -15,23 +15,6 @@ namespace bypass {
 
 namespace {
 
-bool has(const BatchOptionMap& options, const char* name) {
-    return options.count(name) != 0;
-}
-
-// The options that name files, in the order they are compared, and how
-// messages call the outputs among them.
-struct NamedFile {
-    const char* option;
-    const char* outputKind; // nullptr for the report (the run checks it) and the list
-};
-const NamedFile namedFiles[] = {
-    {"--output", nullptr},   {"--graph", "picture"},
-    {"--legend", "picture"}, {"--touchstone", "Touchstone file"},
-    {"--csv", "CSV file"},   {"--analysis", "analysis file"},
-    {"--json", "JSON file"}, {"--list", nullptr},
-};
-
 // Writes one file through a temporary that replaces the target when
 // complete. `produce` writes the contents into the sink it is given and
 // returns an empty text, or why the contents cannot be made; the temporary is
@@ -57,100 +40,12 @@ void writeOutput(const std::string& path, const std::string& kind,
 
 } // namespace
 
-ResultRequestParse parseResultRequest(const BatchOptionMap& options) {
-    ResultRequestParse parse;
-    ResultRequest& request = parse.request;
-    auto value = [&](const char* name) -> const std::string& { return options.at(name); };
-    auto refuse = [&](std::string problem) {
-        parse.usageError = std::move(problem);
-        return parse;
-    };
-
-    if (has(options, "--touchstone")) {
-        request.touchstoneFile = value("--touchstone");
-    }
-    if (has(options, "--csv")) {
-        request.csvFile = value("--csv");
-    }
-    if (has(options, "--analysis")) {
-        request.analysisFile = value("--analysis");
-    }
-    if (has(options, "--json")) {
-        request.jsonFile = value("--json");
-    }
-    if (has(options, "--points-per-decade")) {
-        const PointsPerDecade points = parsePointsPerDecade(value("--points-per-decade"));
-        if (!points.error.empty()) {
-            return refuse("--points-per-decade: " + points.error);
-        }
-        if (!has(options, "--touchstone") && !has(options, "--csv")) {
-            return refuse("--points-per-decade goes with --touchstone or --csv");
-        }
-        request.pointsPerDecade = points.value;
-    }
-
-    if (has(options, "--target") && has(options, "--target-from")) {
-        return refuse("--target and --target-from both set the target; give one of them");
-    }
-    if (has(options, "--target")) {
-        const TargetImpedance target = parseTargetImpedance(value("--target"));
-        if (!target.error.empty()) {
-            return refuse("--target: " + target.error);
-        }
-        request.targetOhms = target.ohms;
-    }
-    if (has(options, "--target-from")) {
-        const RailTargetResult rail = parseTargetFromRail(value("--target-from"));
-        if (!rail.error.empty()) {
-            return refuse("--target-from: " + rail.error);
-        }
-        request.railTarget = rail.target;
-        // What the rail dialog puts into the target field, read as the field is.
-        request.targetOhms = readFieldNumber(railTargetFieldText(rail.target));
-    }
-    if (has(options, "--require-target")) {
-        if (!request.targetOhms) {
-            return refuse("--require-target needs a target: --target or --target-from");
-        }
-        request.requireTarget = true;
-    }
-    return parse;
-}
-
 void applyTarget(const ResultRequest& request, RunSettings& settings) {
     if (settings.mode != RunMode::ListFile || !request.targetOhms) {
         return;
     }
     settings.targetLineTicked = true;
     settings.targetImpedanceOhms = *request.targetOhms;
-}
-
-std::string checkBatchFileNames(const BatchOptionMap& options) {
-    for (const NamedFile& named : namedFiles) {
-        auto found = options.find(named.option);
-        if (named.outputKind != nullptr && found != options.end()) {
-            if (std::optional<FileProblem> refused =
-                    checkOutputTarget(found->second, named.outputKind)) {
-                return refused->message();
-            }
-        }
-    }
-    for (size_t i = 0; i < std::size(namedFiles); ++i) {
-        for (size_t k = i + 1; k < std::size(namedFiles); ++k) {
-            auto first = options.find(namedFiles[i].option);
-            auto second = options.find(namedFiles[k].option);
-            if (first == options.end() || second == options.end() || isBlankName(first->second) ||
-                isBlankName(second->second)) {
-                continue;
-            }
-            if (sameFile(first->second, second->second)) {
-                return std::string(namedFiles[i].option) + " \"" + printableName(first->second) +
-                       "\" and " + namedFiles[k].option + " \"" + printableName(second->second) +
-                       "\" name the same file; each file needs a name of its own";
-            }
-        }
-    }
-    return {};
 }
 
 std::vector<std::string> writeResultFiles(const ResultRequest& request, const CompletedRun& run,

@@ -1,7 +1,6 @@
 // What a batch run hands on besides its report and pictures: the impedance as
 // Touchstone and CSV, the bank against a target impedance, the anti-resonance
-// analysis and the run as JSON. The options are read and every output name is
-// checked before the run; the files are written only after it has completed.
+// analysis and the run as JSON, written only after the run has completed.
 #pragma once
 
 #include "engine/analysis/anti_resonance.h"
@@ -14,7 +13,6 @@
 #include "engine/sweep/frequency_plan.h"
 #include "engine/sweep/sweep.h"
 
-#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,10 +21,6 @@
 namespace bypass {
 
 class WorkerPool;
-
-// The batch program's options by name; an option without a value (a flag)
-// is present with an empty value.
-using BatchOptionMap = std::map<std::string, std::string>;
 
 struct ResultRequest {
     // Empty when not asked for.
@@ -46,28 +40,10 @@ struct ResultRequest {
     bool wantsAnalysis() const { return !analysisFile.empty() || !jsonFile.empty(); }
 };
 
-struct ResultRequestParse {
-    ResultRequest request;
-    std::string usageError; // empty when the options can be used
-};
-
-// Reads --touchstone, --csv, --points-per-decade, --target, --target-from,
-// --require-target, --analysis and --json. Refuses values that are not
-// usable (with a message saying what is wrong) and options that do not go
-// together.
-ResultRequestParse parseResultRequest(const BatchOptionMap& options);
-
 // The target into the run's settings: a list-file run draws its line as the
 // main window's ticked target field does. The internal run never draws one,
 // and neither run's report mentions it.
 void applyTarget(const ResultRequest& request, RunSettings& settings);
-
-// Refuses, before anything is written, an output name that cannot be written
-// and any two of the run's files that are one (through hard or symbolic
-// links): an output written over the list, the report or another output
-// would destroy it. Returns an empty text or the reason. The report's own
-// name is the run's to check.
-std::string checkBatchFileNames(const BatchOptionMap& options);
 
 // A completed run as the result files need it.
 struct CompletedRun {

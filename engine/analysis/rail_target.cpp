@@ -88,28 +88,6 @@ RailTargetResult targetFromRailTexts(std::string_view supplyVolts, std::string_v
     return targetFromRail(numbers[0], numbers[1], numbers[2]);
 }
 
-RailTargetResult parseTargetFromRail(std::string_view text) {
-    std::vector<std::string_view> parts;
-    size_t begin = 0;
-    while (true) {
-        const size_t comma = text.find(',', begin);
-        parts.push_back(
-            text.substr(begin, comma == std::string_view::npos ? comma : comma - begin));
-        if (comma == std::string_view::npos) {
-            break;
-        }
-        begin = comma + 1;
-    }
-    if (parts.size() != 3) {
-        RailTargetResult refused;
-        refused.error = "The rail is given as V,PERCENT,AMPS (three numbers separated by "
-                        "commas, for example 1.8,3,5), not \"" +
-                        std::string(text) + "\"";
-        return refused;
-    }
-    return targetFromRailTexts(parts[0], parts[1], parts[2]);
-}
-
 std::string railTargetFormula(const RailTarget& target) {
     return "Z = V x ripple / I = " + significantNumberText(target.supplyVolts, 6) + " V x " +
            significantNumberText(target.ripplePercent, 6) + " % / " +

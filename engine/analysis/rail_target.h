@@ -34,9 +34,6 @@ RailTargetResult targetFromRail(double supplyVolts, double ripplePercent, double
 RailTargetResult targetFromRailTexts(std::string_view supplyVolts, std::string_view ripplePercent,
                                      std::string_view stepAmps);
 
-// The same from "V,PERCENT,AMPS", for example "1.8,3,5".
-RailTargetResult parseTargetFromRail(std::string_view text);
-
 // "Z = V x ripple / I = 1.8 V x 3 % / 5 A = 0.0108 ohm", the values with at
 // most 6 significant digits.
 std::string railTargetFormula(const RailTarget& target);

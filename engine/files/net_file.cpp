@@ -1,18 +1,15 @@
 #include "engine/files/net_file.h"
 
+#include "engine/files/file_problem.h"
 #include "engine/files/net_quantity.h"
 #include "engine/files/net_tables.h"
-#include "engine/files/output_file.h"
+#include "engine/files/regular_file.h"
 
 #include <toml++/toml.h>
 
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
 #include <istream>
+#include <optional>
 #include <streambuf>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace bypass {
 
@@ -47,37 +44,27 @@ NetFileRead parseError(const toml::parse_error& error, std::string_view name) {
 // limit.
 class DescriptorBuffer : public std::streambuf {
   public:
-    explicit DescriptorBuffer(int descriptor) : descriptor_(descriptor) {}
+    explicit DescriptorBuffer(RegularFile& file) : file_(file) {}
 
     bool tooLarge() const { return tooLarge_; }
-    int readError() const { return readError_; }
 
   protected:
     int_type underflow() override {
         if (gptr() < egptr()) {
             return traits_type::to_int_type(*gptr());
         }
-        while (true) {
-            const ssize_t got = ::read(descriptor_, buffer_, sizeof buffer_);
-            if (got < 0 && errno == EINTR) {
-                continue;
-            }
-            if (got < 0) {
-                readError_ = errno;
-                return traits_type::eof();
-            }
-            if (got == 0) {
-                return traits_type::eof();
-            }
-            bufferStart_ = total_;
-            total_ += static_cast<size_t>(got);
-            if (total_ > netFileMaxBytes) {
-                tooLarge_ = true;
-                return traits_type::eof();
-            }
-            setg(buffer_, buffer_, buffer_ + got);
-            return traits_type::to_int_type(*gptr());
+        const std::int64_t got = file_.read(buffer_, sizeof buffer_);
+        if (got <= 0) {
+            return traits_type::eof(); // the end, or a failure the file keeps
         }
+        bufferStart_ = total_;
+        total_ += static_cast<size_t>(got);
+        if (total_ > netFileMaxBytes) {
+            tooLarge_ = true;
+            return traits_type::eof();
+        }
+        setg(buffer_, buffer_, buffer_ + got);
+        return traits_type::to_int_type(*gptr());
     }
 
     // The reader looks for a byte-order mark and goes back to where it
@@ -104,42 +91,22 @@ class DescriptorBuffer : public std::streambuf {
     }
 
   private:
-    int descriptor_;
+    RegularFile& file_;
     char buffer_[65536];
     size_t bufferStart_ = 0; // the file offset of buffer_[0]
     size_t total_ = 0;
     bool tooLarge_ = false;
-    int readError_ = 0;
-};
-
-class Descriptor {
-  public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    ~Descriptor() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-    }
-    int get() const { return fd_; }
-
-  private:
-    int fd_;
 };
 
 } // namespace
 
 std::string netFileMessage(std::string_view name, int line, std::string_view key,
                            std::string_view reason) {
-    std::string message = "Error in net file \"" + printableName(name) + "\"";
-    if (line > 0) {
-        message += ", line " + std::to_string(line);
-    }
+    std::string why(reason);
     if (!key.empty()) {
-        message += ", key \"" + printableName(key) + "\"";
+        why = "key \"" + printableName(key) + "\": " + why;
     }
-    return message + ": " + std::string(reason);
+    return FileProblem{"Error in net file", std::string(name), line, why}.message();
 }
 
 NetFileRead readNetText(std::string_view text, std::string_view name) {
@@ -155,25 +122,15 @@ NetFileRead readNetText(std::string_view text, std::string_view name) {
 }
 
 NetFileRead readNetFile(const std::string& path) {
-    // Non-blocking, so that a FIFO or a device cannot hold the program up
-    // before it is seen not to be a regular file.
-    Descriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-    if (file.get() < 0) {
-        return refusal(path, 0, "", std::string("cannot open it: ") + std::strerror(errno));
+    RegularFile file;
+    if (std::optional<ReadFailure> failure = file.open(path)) {
+        return refusal(path, 0, "", failure->reason());
     }
-    struct stat status {};
-    if (::fstat(file.get(), &status) != 0) {
-        return refusal(path, 0, "", std::string("cannot read it: ") + std::strerror(errno));
-    }
-    if (!S_ISREG(status.st_mode)) {
-        return refusal(path, 0, "", "it is not a regular file");
-    }
-    DescriptorBuffer buffer(file.get());
+    DescriptorBuffer buffer(file);
     std::istream stream(&buffer);
     auto streamProblem = [&]() -> std::optional<NetFileRead> {
-        if (buffer.readError() != 0) {
-            return refusal(path, 0, "",
-                           std::string("cannot read it: ") + std::strerror(buffer.readError()));
+        if (file.failure()) {
+            return refusal(path, 0, "", file.failure()->reason());
         }
         if (buffer.tooLarge()) {
             return refusal(path, 0, "", "it is larger than 1 MiB");

@@ -28,7 +28,7 @@ namespace bypass {
 struct NetFileRead {
     PowerNet net; // net.fileName is the name read
     // Empty on success. Otherwise the whole message, naming the file, the
-    // line and the key: Error in net file "board.toml", line 4, key
+    // line and the key: Error in net file "board.toml", line 4: key
     // "vrm.bandwidth_hz": ...
     std::string error;
     int errorLine = 0;  // from 1; 0 when the problem is not one line's

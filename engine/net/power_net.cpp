@@ -1,5 +1,7 @@
 #include "engine/net/power_net.h"
 
+#include "engine/bank/resonance.h"
+
 #include <cmath>
 
 namespace bypass {
@@ -91,8 +93,33 @@ NetCircuit applyNet(const PowerNet& net, const CapacitorBank& bank, double value
             circuit.effectiveBank.inductance[slot] =
                 bank.inductance[slot] + entry.mountingInductanceHenries;
         }
+        if (circuit.effectiveBank.capacitance[slot] != bank.capacitance[slot] ||
+            circuit.effectiveBank.inductance[slot] != bank.inductance[slot]) {
+            circuit.effectiveBank.resonantFrequency[slot] = resonantFrequencyOf(
+                circuit.effectiveBank.capacitance[slot], circuit.effectiveBank.inductance[slot]);
+        }
     }
     return circuit;
+}
+
+NetTerms NetCircuit::terms() const {
+    NetTerms net;
+    if (vrm) {
+        net.hasVrm = true;
+        net.vrmResistance = vrm->resistanceOhms;
+        net.vrmInductance = vrm->inductanceHenries;
+    }
+    if (plane) {
+        net.hasPlane = true;
+        net.planeCapacitance = plane->capacitanceFarads;
+        net.planeLossTangent = plane->lossTangent;
+    }
+    if (spreading) {
+        net.hasSpreading = true;
+        net.spreadingResistance = spreading->resistanceOhms;
+        net.spreadingInductance = spreading->inductanceHenries;
+    }
+    return net;
 }
 
 std::complex<double> shuntAdmittance(const NetCircuit& circuit, double omega) {

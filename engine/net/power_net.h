@@ -101,6 +101,45 @@ struct NetEntry {
     bool biasExtrapolated = false; // the rail voltage lies past the curve's ends
 };
 
+// The elements of the circuit beside the capacitor branches, as the sweep
+// adds them to the branches' admittance at every point.
+struct NetTerms {
+    bool hasVrm = false, hasPlane = false, hasSpreading = false;
+    double vrmResistance = 0, vrmInductance = 0;
+    double planeCapacitance = 0, planeLossTangent = 0;
+    double spreadingResistance = 0, spreadingInductance = 0;
+
+    bool any() const { return hasVrm || hasPlane || hasSpreading; }
+};
+
+// The admittance the load sees, from the capacitor branches' conductance G
+// and susceptance B at omega, changed in place: the VRM's and the plane's
+// admittance added, then the spreading's impedance in series with the whole.
+// Written out in real arithmetic, with the operations in this order, so
+// that every sweep point takes the same few steps.
+inline void addNetTerms(const NetTerms& net, double omega, double& conductance,
+                        double& susceptance) {
+    if (net.hasVrm) {
+        const double x = omega * net.vrmInductance;
+        const double d = net.vrmResistance * net.vrmResistance + x * x;
+        conductance += net.vrmResistance / d;
+        susceptance -= x / d;
+    }
+    if (net.hasPlane) {
+        const double wc = omega * net.planeCapacitance;
+        conductance += wc * net.planeLossTangent;
+        susceptance += wc;
+    }
+    if (net.hasSpreading) {
+        const double d = conductance * conductance + susceptance * susceptance;
+        const double real = conductance / d + net.spreadingResistance;
+        const double imaginary = omega * net.spreadingInductance - susceptance / d;
+        const double e = real * real + imaginary * imaginary;
+        conductance = real / e;
+        susceptance = -imaginary / e;
+    }
+}
+
 // The net applied to a bank: the values every calculation with the net uses.
 struct NetCircuit {
     std::optional<VrmModel> vrm;
@@ -114,10 +153,13 @@ struct NetCircuit {
 
     bool hasShuntElements() const { return vrm.has_value() || plane.has_value(); }
     bool hasSeriesElements() const { return spreading.has_value(); }
+    NetTerms terms() const;
 };
 
 // The net applied to values 1 .. valueCount of the bank. The net's [[part]]
-// entries must lie within them (the net reader's caller checks that).
+// entries must lie within them (the net reader's caller checks that). An
+// entry whose C or L the net changes gets its resonant frequency anew, from
+// the changed values in farads and henries.
 NetCircuit applyNet(const PowerNet& net, const CapacitorBank& bank, double valueCount);
 
 // The admittance that the VRM and the plane add at omega (G, B in siemens).

@@ -6,40 +6,6 @@
 
 namespace bypass {
 
-PointsPerDecade parsePointsPerDecade(std::string_view text) {
-    const PlainNumber number = parsePlainNumber(text);
-    const std::string quoted = "\"" + std::string(text) + "\"";
-    switch (number.status) {
-    case PlainNumberStatus::Missing:
-        return {0, "The number of points per decade is missing"};
-    case PlainNumberStatus::NotANumber:
-        return {0, "The number of points per decade " + quoted + " is not a number"};
-    case PlainNumberStatus::OutOfRange:
-        return {0, "The number of points per decade " + quoted + " is out of range (1 to " +
-                       std::to_string(maximumPointsPerDecade) + ")"};
-    case PlainNumberStatus::Number:
-        break;
-    }
-    const double value = number.value;
-    if (value == 0) {
-        return {0, "The number of points per decade must be at least 1, not 0"};
-    }
-    if (value < 1) {
-        return {0, "The number of points per decade must be at least 1, not " +
-                       shortestNumberText(value)};
-    }
-    if (value > maximumPointsPerDecade) {
-        return {0, "The number of points per decade must be at most " +
-                       std::to_string(maximumPointsPerDecade) + ", not " +
-                       shortestNumberText(value)};
-    }
-    if (value != std::floor(value)) {
-        return {0, "The number of points per decade must be a whole number, not " +
-                       shortestNumberText(value)};
-    }
-    return {static_cast<int>(value), ""};
-}
-
 std::vector<SweepFrequency> exportFrequencies(const SweepRange& range, int pointsPerDecade,
                                               const std::vector<SweepFrequency>& turningPoints) {
     const double startHz = exactPowerOfTen(range.startExponent);

@@ -20,15 +20,6 @@ namespace bypass {
 inline constexpr int defaultPointsPerDecade = 200;
 inline constexpr int maximumPointsPerDecade = 10000;
 
-struct PointsPerDecade {
-    int value = 0;
-    std::string error; // empty when value is usable
-};
-
-// A whole number from 1 to 10000; anything else is refused with a message
-// saying what is wrong.
-PointsPerDecade parsePointsPerDecade(std::string_view text);
-
 // 10^startExponent to 10^endExponent Hz inclusive, pointsPerDecade points per
 // decade at 10^(startExponent + j / pointsPerDecade), merged in increasing
 // order with the given sweep frequencies (the turning points'); a frequency

@@ -19,10 +19,20 @@ ComplexImpedance impedanceFromAdmittance(double susceptance, double conductance)
 BankImpedanceEvaluator::BankImpedanceEvaluator(const CapacitorBank& bank, double valueCount)
     : columns_(bank, valueCount) {}
 
+BankImpedanceEvaluator::BankImpedanceEvaluator(const CapacitorBank& bank, double valueCount,
+                                               const NetTerms& net)
+    : columns_(bank, valueCount), net_(net) {}
+
+BankImpedanceEvaluator::BankImpedanceEvaluator(const NetCircuit& circuit)
+    : BankImpedanceEvaluator(circuit.effectiveBank, circuit.valueCount, circuit.terms()) {}
+
 ComplexImpedance BankImpedanceEvaluator::at(double omega) const {
     double susceptance = 0;
     double conductance = 0;
     admittancePortable(columns_, &omega, 1, &susceptance, &conductance);
+    if (net_.any()) {
+        addNetTerms(net_, omega, conductance, susceptance);
+    }
     return impedanceFromAdmittance(susceptance, conductance);
 }
 
@@ -34,6 +44,9 @@ std::vector<ComplexImpedance> BankImpedanceEvaluator::at(const std::vector<doubl
     std::vector<ComplexImpedance> impedances;
     impedances.reserve(omegas.size());
     for (size_t p = 0; p < omegas.size(); ++p) {
+        if (net_.any()) {
+            addNetTerms(net_, omegas[p], conductance[p], susceptance[p]);
+        }
         impedances.push_back(impedanceFromAdmittance(susceptance[p], conductance[p]));
     }
     return impedances;

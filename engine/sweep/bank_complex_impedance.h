@@ -4,6 +4,7 @@
 #pragma once
 
 #include "engine/bank/capacitor_bank.h"
+#include "engine/net/power_net.h"
 #include "engine/sweep/admittance_kernel.h"
 
 #include <vector>
@@ -23,16 +24,22 @@ struct ComplexImpedance {
 // The impedance from the bank's susceptance B and conductance G: Z = 1 / (G + jB).
 ComplexImpedance impedanceFromAdmittance(double susceptance, double conductance);
 
-// Values 1 .. valueCount of one bank, ready to be evaluated at many frequencies.
+// Values 1 .. valueCount of one bank, ready to be evaluated at many frequencies;
+// with a net, the bank's branches and then the net's other elements, as the
+// sweep evaluates them.
 class BankImpedanceEvaluator {
   public:
     BankImpedanceEvaluator(const CapacitorBank& bank, double valueCount);
+    BankImpedanceEvaluator(const CapacitorBank& bank, double valueCount, const NetTerms& net);
+    // The circuit's effective bank and its terms.
+    explicit BankImpedanceEvaluator(const NetCircuit& circuit);
 
     ComplexImpedance at(double omega) const;
     std::vector<ComplexImpedance> at(const std::vector<double>& omegas) const;
 
   private:
     BankColumns columns_;
+    NetTerms net_;
 };
 
 } // namespace bypass

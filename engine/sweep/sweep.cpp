@@ -84,9 +84,9 @@ struct Scratch {
 // thread, and only reads what it shares with the others.
 class BlockEvaluator {
   public:
-    BlockEvaluator(const BankColumns& bank, const SweepRange& range)
+    BlockEvaluator(const BankColumns& bank, const SweepRange& range, const NetTerms& net)
         : bank_(bank), range_(range), startFrequency_(powerOfTen(range.startExponent)),
-          kernel_(bestAdmittanceKernel()) {}
+          kernel_(bestAdmittanceKernel()), net_(net) {}
 
     double startFrequency() const { return startFrequency_; }
 
@@ -122,6 +122,12 @@ class BlockEvaluator {
                 plan.advance();
             }
             kernel_(bank_, scratch.omega, n, scratch.susceptance, scratch.conductance);
+            if (net_.any()) {
+                for (int i = 0; i < n; ++i) {
+                    addNetTerms(net_, scratch.omega[i], scratch.conductance[i],
+                                scratch.susceptance[i]);
+                }
+            }
             for (int i = 0; i < n; ++i) {
                 magnitude[i] = magnitudeOf(scratch.susceptance[i], scratch.conductance[i]);
             }
@@ -171,6 +177,7 @@ class BlockEvaluator {
     SweepRange range_;
     double startFrequency_;
     AdmittanceKernel kernel_;
+    NetTerms net_;
 };
 
 // Joins the blocks in sweep order on the calling thread and calls the outlets
@@ -467,10 +474,12 @@ BankImpedance bankImpedance(double omega, const CapacitorBank& bank, double valu
     return {magnitudeOf(susceptance, conductance), phaseOf(susceptance, conductance)};
 }
 
-bool sweepImpedance(const CapacitorBank& bank, double valueCount, const SweepRange& range,
-                    SweepOutlets& outlets, const SweepOptions& options) {
+namespace {
+
+bool sweepWith(const CapacitorBank& bank, double valueCount, const NetTerms& net,
+               const SweepRange& range, SweepOutlets& outlets, const SweepOptions& options) {
     const BankColumns columns(bank, valueCount);
-    const BlockEvaluator evaluator(columns, range);
+    const BlockEvaluator evaluator(columns, range, net);
     OrderedJoin join(evaluator.startFrequency(), outlets);
 
     BlockPlan plan;
@@ -505,6 +514,19 @@ bool sweepImpedance(const CapacitorBank& bank, double valueCount, const SweepRan
     }
     outlets.resonanceList(resonances);
     return true;
+}
+
+} // namespace
+
+bool sweepImpedance(const CapacitorBank& bank, double valueCount, const SweepRange& range,
+                    SweepOutlets& outlets, const SweepOptions& options) {
+    return sweepWith(bank, valueCount, NetTerms{}, range, outlets, options);
+}
+
+bool sweepImpedance(const NetCircuit& circuit, const SweepRange& range, SweepOutlets& outlets,
+                    const SweepOptions& options) {
+    return sweepWith(circuit.effectiveBank, circuit.valueCount, circuit.terms(), range, outlets,
+                     options);
 }
 
 std::int64_t sweepPointCount(const SweepRange& range) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/bank/capacitor_bank.h"
+#include "engine/net/power_net.h"
 #include "engine/sweep/frequency_plan.h"
 
 #include <cstdint>
@@ -106,6 +107,12 @@ BankImpedance bankImpedance(double omega, const CapacitorBank& bank, double valu
 // frequency plan refuses throws std::invalid_argument.
 bool sweepImpedance(const CapacitorBank& bank, double valueCount, const SweepRange& range,
                     SweepOutlets& outlets, const SweepOptions& options = {});
+
+// The same sweep of a power net: the branches of its effective bank summed by
+// the sweep's kernel, then the net's other elements added at every point
+// (addNetTerms). The resonance markers are the effective bank's.
+bool sweepImpedance(const NetCircuit& circuit, const SweepRange& range, SweepOutlets& outlets,
+                    const SweepOptions& options = {});
 
 // How many points the sweep of this range evaluates (without the extra point
 // handed out after the last one).

@@ -1,4 +1,6 @@
 #include "app/batch_fit.h"
+#include "app/batch_options.h"
+#include "tests/app/command_line.h"
 
 #include "engine/files/list_file.h"
 #include "tests/scratch_folder.h"
@@ -16,15 +18,28 @@ namespace {
 struct FitOptionCase {
     const char* name;
     std::vector<std::string> files;
-    BatchOptionMap options;
+    testing_support::OptionTable options;
     const char* usageError; // a part of it
 };
 
 class FitOptions : public testing::TestWithParam<FitOptionCase> {};
 
+// --fit and its files first, then the other options of the table.
+BatchParse parseFit(BatchCommandLine& commandLine, const std::vector<std::string>& files,
+                    const testing_support::OptionTable& options) {
+    std::vector<std::string> leading;
+    if (!files.empty() || options.count("--fit") != 0) {
+        leading.push_back("--fit");
+        leading.insert(leading.end(), files.begin(), files.end());
+    }
+    return testing_support::parseTable(commandLine, leading, options);
+}
+
 TEST_P(FitOptions, AreRefusedWithTheReason) {
     const FitOptionCase& c = GetParam();
-    const FitRequestParse parse = parseFitRequest(c.files, c.options);
+    BatchCommandLine commandLine;
+    const BatchParse parse = parseFit(commandLine, c.files, c.options);
+    EXPECT_EQ(parse.action, BatchAction::UsageError);
     EXPECT_NE(parse.usageError.find(c.usageError), std::string::npos) << parse.usageError;
 }
 
@@ -94,26 +109,32 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<FitOptionCase>& info) { return info.param.name; });
 
 TEST(FitOptions, AreReadForEveryFile) {
-    const FitRequestParse parse = parseFitRequest({"a.s2p", "b.s1p"}, {fit,
-                                                                       {"--count", "4"},
-                                                                       {"--fit-band", "1e5, 1e9"},
-                                                                       {"--series-through", ""},
-                                                                       {"--append", "list.txt"}});
+    BatchCommandLine commandLine;
+    const BatchParse parse = parseFit(commandLine, {"a.s2p", "b.s1p"},
+                                      {fit,
+                                       {"--count", "4"},
+                                       {"--fit-band", "1e5, 1e9"},
+                                       {"--series-through", ""},
+                                       {"--append", "list.txt"}});
     ASSERT_EQ(parse.usageError, "");
-    EXPECT_EQ(parse.request.files, (std::vector<std::string>{"a.s2p", "b.s1p"}));
-    EXPECT_EQ(parse.request.part.count, 4);
-    ASSERT_TRUE(parse.request.part.band);
-    EXPECT_EQ(parse.request.part.band->lowHz, 1e5);
-    EXPECT_EQ(parse.request.part.band->highHz, 1e9);
-    EXPECT_EQ(parse.request.part.connection, TwoPortConnection::SeriesThrough);
-    EXPECT_EQ(parse.request.appendList, "list.txt");
+    EXPECT_EQ(parse.action, BatchAction::Fit);
+    const FitRequest& request = commandLine.options().fit;
+    EXPECT_EQ(request.files, (std::vector<std::string>{"a.s2p", "b.s1p"}));
+    EXPECT_EQ(request.part.count, 4);
+    ASSERT_TRUE(request.part.band);
+    EXPECT_EQ(request.part.band->lowHz, 1e5);
+    EXPECT_EQ(request.part.band->highHz, 1e9);
+    EXPECT_EQ(request.part.connection, TwoPortConnection::SeriesThrough);
+    EXPECT_EQ(request.appendList, "list.txt");
 
-    const FitRequestParse plain = parseFitRequest({"a.s2p"}, {fit});
+    BatchCommandLine plainLine;
+    const BatchParse plain = parseFit(plainLine, {"a.s2p"}, {fit});
     ASSERT_EQ(plain.usageError, "");
-    EXPECT_EQ(plain.request.part.count, 1);
-    EXPECT_FALSE(plain.request.part.band);
-    EXPECT_EQ(plain.request.part.connection, TwoPortConnection::ShuntThrough);
-    EXPECT_EQ(plain.request.appendList, "");
+    const FitRequest& plainRequest = plainLine.options().fit;
+    EXPECT_EQ(plainRequest.part.count, 1);
+    EXPECT_FALSE(plainRequest.part.band);
+    EXPECT_EQ(plainRequest.part.connection, TwoPortConnection::ShuntThrough);
+    EXPECT_EQ(plainRequest.appendList, "");
 }
 
 // A one-port impedance file of capacitors in parallel, each a series R-L-C

@@ -1,6 +1,7 @@
 #include "app/batch_results.h"
 #include "engine/analysis/target_compliance.h"
 #include "engine/sweep/sweep.h"
+#include "tests/app/command_line.h"
 
 #include "tests/scratch_folder.h"
 
@@ -13,8 +14,8 @@ namespace {
 
 struct RequestCase {
     const char* name;
-    BatchOptionMap options;
-    const char* usageError; // a part of it; empty when the options are usable
+    testing_support::OptionTable options; // besides --output
+    const char* usageError;               // a part of it; empty when the options are usable
     std::optional<double> targetOhms = std::nullopt;
     int pointsPerDecade = defaultPointsPerDecade;
 };
@@ -23,12 +24,17 @@ class ResultOptions : public testing::TestWithParam<RequestCase> {};
 
 TEST_P(ResultOptions, AreReadOrRefusedWithTheReason) {
     const RequestCase& c = GetParam();
-    const ResultRequestParse parse = parseResultRequest(c.options);
+    BatchCommandLine commandLine;
+    const BatchParse parse =
+        testing_support::parseTable(commandLine, {"--output", "r.txt"}, c.options);
+    const ResultRequest& request = commandLine.options().results;
     if (std::string(c.usageError).empty()) {
         EXPECT_EQ(parse.usageError, "");
-        EXPECT_EQ(parse.request.targetOhms, c.targetOhms);
-        EXPECT_EQ(parse.request.pointsPerDecade, c.pointsPerDecade);
+        EXPECT_EQ(parse.action, BatchAction::Run);
+        EXPECT_EQ(request.targetOhms, c.targetOhms);
+        EXPECT_EQ(request.pointsPerDecade, c.pointsPerDecade);
     } else {
+        EXPECT_EQ(parse.action, BatchAction::UsageError);
         EXPECT_NE(parse.usageError.find(c.usageError), std::string::npos) << parse.usageError;
     }
 }

@@ -77,6 +77,25 @@ TEST_F(BatchProgram, CompletedRunMatchesTheRunFromSettings) {
     EXPECT_FALSE(QImage(QString::fromStdString(path("legend.png"))).isNull());
 }
 
+// --output=FILE is --output FILE, and the number of workers changes nothing.
+TEST_F(BatchProgram, SpellingsAndWorkerCountsGiveTheSameRun) {
+    const std::string bank = " --values 30 --caps 2 --resistance 0.05 --start 5 --end 10";
+    const BatchResult plain = run("--output " + path("plain.txt") + bank);
+    ASSERT_EQ(plain.exitCode, 0) << plain.err;
+    for (const std::string& other : {"--output=" + path("joined.txt") +
+                                         " --values=30 --caps=2 --resistance=0.05 --start=5 "
+                                         "--end=10 --threads=2",
+                                     "--output " + path("one.txt") + bank + " --threads 1",
+                                     "--output " + path("many.txt") + bank + " --threads 7"}) {
+        const BatchResult batch = run(other);
+        ASSERT_EQ(batch.exitCode, 0) << other << "\n" << batch.err;
+        EXPECT_EQ(batch.out, plain.out) << other;
+    }
+    for (const char* name : {"joined.txt", "one.txt", "many.txt"}) {
+        EXPECT_EQ(withoutStamps(read(path(name))), withoutStamps(read(path("plain.txt")))) << name;
+    }
+}
+
 TEST_F(BatchProgram, ListRunWithTarget) {
     const std::string list = write("caps.txt", "startdata\n4,0.1,1.5,0.05\n2,10,2.5,0.01\n");
     BatchResult batch =
@@ -109,7 +128,8 @@ TEST_F(BatchProgram, RefusedRunExitsOneAndLeavesNoFile) {
 TEST_F(BatchProgram, UsageErrorsExitTwo) {
     for (const char* arguments :
          {"", "--values 3", "--output x --bogus 1", "--output x --start 9", "--output x --end 6",
-          "--output x --step 1", "--output x --list a --values 3", "--output"}) {
+          "--output x --step 1", "--output x --list a --values 3", "--output",
+          "--output x --list a --threads 0", "--output=x --output=y --list a"}) {
         BatchResult batch = run(arguments);
         EXPECT_EQ(batch.exitCode, 2) << arguments;
         EXPECT_NE(batch.err.find("usage:"), std::string::npos) << arguments;

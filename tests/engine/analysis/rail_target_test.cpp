@@ -30,49 +30,6 @@ INSTANTIATE_TEST_SUITE_P(Table, RailTargetValues,
                                          RailCase{1000, 100, 0.001, 1e6}, // the limits
                                          RailCase{3.3, 10, 10000, 3.3e-5}));
 
-struct RailRefusal {
-    const char* text;
-    const char* message; // the whole refusal, or its start
-};
-
-class RailTargetText : public testing::TestWithParam<RailRefusal> {};
-
-TEST_P(RailTargetText, IsRefusedWithWhatIsWrong) {
-    const RailRefusal& c = GetParam();
-    const RailTargetResult result = parseTargetFromRail(c.text);
-    EXPECT_EQ(result.error.substr(0, std::string(c.message).size()), c.message) << result.error;
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Table, RailTargetText,
-    testing::Values(
-        RailRefusal{"1.8,3", "The rail is given as V,PERCENT,AMPS (three numbers separated by "
-                             "commas, for example 1.8,3,5), not \"1.8,3\""},
-        RailRefusal{"1.8,3,5,1", "The rail is given as V,PERCENT,AMPS"},
-        RailRefusal{"", "The rail is given as V,PERCENT,AMPS"},
-        RailRefusal{"1.8V,3,5", "The supply voltage \"1.8V\" is not a number"},
-        RailRefusal{"1.8,,5", "The allowed ripple is missing"},
-        RailRefusal{"1.8,3,five", "The transient current step \"five\" is not a number"},
-        RailRefusal{"0,3,5", "The supply voltage must be above 0 V, not 0"},
-        RailRefusal{"-1.8,3,5", "The supply voltage must be above 0 V, not -1.8"},
-        RailRefusal{"1001,3,5", "The supply voltage must be at most 1000 V, not 1001"},
-        RailRefusal{"1.8,-3,5", "The allowed ripple must be above 0 %, not -3"},
-        RailRefusal{"1.8,150,5", "The allowed ripple must be at most 100 %, not 150"},
-        RailRefusal{"1.8,3,0", "The transient current step must be above 0 A, not 0"},
-        RailRefusal{"1.8,3,-0", "The transient current step must be above 0 A, not 0"},
-        RailRefusal{"1.8,3,20000", "The transient current step must be at most 10000 A, not 20000"},
-        RailRefusal{"1.8,3,1e999", "The transient current step \"1e999\" is out of range"}));
-
-TEST(RailTarget, TextWithBlanksAroundTheNumbersIsRead) {
-    const RailTargetResult result = parseTargetFromRail(" 1.8 , 3 ,5 ");
-    ASSERT_EQ(result.error, "");
-    EXPECT_EQ(result.target.supplyVolts, 1.8);
-    EXPECT_EQ(result.target.ripplePercent, 3);
-    EXPECT_EQ(result.target.stepAmps, 5);
-    EXPECT_EQ(targetFromRailTexts("1.8", "3", "5").target.impedanceOhms,
-              result.target.impedanceOhms);
-}
-
 TEST(RailTarget, FormulaShowsTheValues) {
     const RailTarget target = targetFromRail(1.8, 3, 5).target;
     EXPECT_EQ(railTargetFormula(target), "Z = V x ripple / I = 1.8 V x 3 % / 5 A = 0.0108 ohm");

@@ -207,11 +207,12 @@ TEST_P(NetFileRefuses, NamingTheLineAndTheKey) {
     EXPECT_EQ(read.errorLine, bad.line) << read.error;
     EXPECT_EQ(read.key, bad.key) << read.error;
     EXPECT_NE(read.reason.find(bad.reason), std::string::npos) << read.error;
-    std::string expected = "Error in net file \"board.toml\", line " + std::to_string(bad.line);
+    std::string expected =
+        "Error in net file \"board.toml\", line " + std::to_string(bad.line) + ": ";
     if (*bad.key != '\0') {
-        expected += ", key \"" + std::string(bad.key) + "\"";
+        expected += "key \"" + std::string(bad.key) + "\": ";
     }
-    EXPECT_EQ(read.error, expected + ": " + read.reason);
+    EXPECT_EQ(read.error, expected + read.reason);
 }
 
 const BadNet badNets[] = {
@@ -299,7 +300,7 @@ TEST(NetFile, EntriesOutsideTheBankAreRefusedWithTheirLine) {
     ASSERT_EQ(read.error, "");
     EXPECT_EQ(checkNetEntries(read.net, 3), "");
     EXPECT_EQ(checkNetEntries(read.net, 2),
-              "Error in net file \"board.toml\", line 4, key \"part.entry\": entry 3 is outside "
+              "Error in net file \"board.toml\", line 4: key \"part.entry\": entry 3 is outside "
               "the bank, which has 2 entries");
 }
 
@@ -313,13 +314,13 @@ TEST(NetFile, ReadsARegularFileAndRefusesAnythingElse) {
     EXPECT_EQ(read.net.spreading->inductanceHenries, 5e-11);
 
     const NetFileRead folderRead = readNetFile(folder.string());
-    EXPECT_EQ(folderRead.error,
-              "Error in net file \"" + folder.string() + "\": it is not a regular file");
+    EXPECT_EQ(folderRead.error, "Error in net file \"" + folder.string() +
+                                    "\": it is a directory, not a regular file");
     const std::string fifo = (folder / "pipe.toml").string();
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    EXPECT_EQ(readNetFile(fifo).reason, "it is not a regular file");
+    EXPECT_EQ(readNetFile(fifo).reason, "it is a FIFO, not a regular file");
     const NetFileRead missing = readNetFile((folder / "none.toml").string());
-    EXPECT_NE(missing.reason.find("cannot open it"), std::string::npos);
+    EXPECT_EQ(missing.reason, "No such file or directory");
 }
 
 TEST(NetFile, EscapesTheNameAndStopsAtItsSizeLimit) {

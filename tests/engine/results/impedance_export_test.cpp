@@ -14,42 +14,6 @@ using testing_support::bankOf;
 using testing_support::internalBankOf;
 using testing_support::SweepRecording;
 
-struct PointsCase {
-    const char* text;
-    int value;           // 0 when refused
-    const char* message; // part of the refusal
-};
-
-class PointsPerDecadeText : public testing::TestWithParam<PointsCase> {};
-
-TEST_P(PointsPerDecadeText, IsAWholeNumberFromOneToTenThousand) {
-    const PointsCase& c = GetParam();
-    const PointsPerDecade got = parsePointsPerDecade(c.text);
-    EXPECT_EQ(got.value, c.value) << c.text;
-    if (c.value == 0) {
-        EXPECT_NE(got.error.find(c.message), std::string::npos) << got.error;
-    } else {
-        EXPECT_EQ(got.error, "");
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(Table, PointsPerDecadeText,
-                         testing::Values(PointsCase{"200", 200, ""}, PointsCase{" 1 ", 1, ""},
-                                         PointsCase{"10000", 10000, ""}, PointsCase{"+50", 50, ""},
-                                         PointsCase{"1e3", 1000, ""},
-                                         PointsCase{"", 0,
-                                                    "The number of points per decade is missing"},
-                                         PointsCase{"abc", 0, "\"abc\" is not a number"},
-                                         PointsCase{"20x", 0, "\"20x\" is not a number"},
-                                         PointsCase{"3,5", 0, "\"3,5\" is not a number"},
-                                         PointsCase{"nan", 0, "is not a number"},
-                                         PointsCase{"0", 0, "must be at least 1, not 0"},
-                                         PointsCase{"-0", 0, "must be at least 1, not 0"},
-                                         PointsCase{"-3", 0, "must be at least 1, not -3"},
-                                         PointsCase{"10001", 0, "must be at most 10000, not 10001"},
-                                         PointsCase{"1e400", 0, "is out of range"},
-                                         PointsCase{"2.5", 0, "must be a whole number, not 2.5"}));
-
 TEST(ExportFrequencies, AreLogSpacedFromDecadeToDecadeInclusive) {
     for (int perDecade : {1, 7, 200}) {
         const std::vector<SweepFrequency> f = exportFrequencies({6, 9, 0.0001}, perDecade, {});

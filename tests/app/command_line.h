@@ -1,0 +1,36 @@
+// A table's options as the batch program's arguments, read by its command line.
+#pragma once
+
+#include "app/batch_options.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace bypass::testing_support {
+
+// Options by name; a flag's value is empty and not passed.
+using OptionTable = std::map<std::string, std::string>;
+
+inline bool isFlag(const std::string& name) {
+    return name == "--fit" || name == "--require-target" || name == "--series-through";
+}
+
+// `leading` first (the option and its values), then each option of the table
+// but those in `leading`, with its value.
+inline BatchParse parseTable(BatchCommandLine& commandLine, std::vector<std::string> leading,
+                             const OptionTable& options) {
+    std::vector<std::string> arguments = leading;
+    for (const auto& [name, value] : options) {
+        if (!leading.empty() && name == leading.front()) {
+            continue;
+        }
+        arguments.push_back(name);
+        if (!isFlag(name)) {
+            arguments.push_back(value);
+        }
+    }
+    return commandLine.parse(arguments);
+}
+
+} // namespace bypass::testing_support
