@@ -449,6 +449,9 @@ INSTANTIATE_TEST_SUITE_P(
                  "--fit-band: The fit band's high frequency must be above its low frequency"},
         BadValue{"FitBandNotNumbers", "--fit DIR/one.txt --fit-band low,high",
                  "--fit-band: The fit band's low frequency \"low\" is not a number"},
+        // A bad option value, not a file that cannot be fitted.
+        BadValue{"FitBandFromZero", "--fit DIR/one.txt --fit-band 0,1e9",
+                 "--fit-band needs 0 < F1 < F2"},
         BadValue{"FitWithoutFiles", "--fit --count 2", "--fit needs at least one Touchstone file"},
         BadValue{"FitWithARun", "--fit DIR/one.txt --output DIR/r.txt",
                  "--fit makes list lines, not a run"},
@@ -511,6 +514,15 @@ TEST_F(BatchOutputs, FitOfTheExamplePartPrintsItsListLine) {
               0u)
         << batch.err;
     EXPECT_EQ(batch.err.find("warning:"), std::string::npos);
+}
+
+TEST_F(BatchOutputs, LeastSquaresFitOfTheExamplePartIsTheFitOfEarlierVersions) {
+    const Batch batch = run("--fit " + examplePart + " --fit-method=least-squares");
+    ASSERT_EQ(batch.exitCode, 0) << batch.err;
+    EXPECT_EQ(batch.out, "1, 0.0982031, 0.398278, 0.017295, example-100nF-0402\n");
+    EXPECT_EQ(batch.err, examplePart + ": C = 0.0982031 uF, ESL = 0.398278 nH, ESR = 0.017295 "
+                                       "ohm, self-resonance 25.4486 MHz, largest deviation 0.18 "
+                                       "dB over 240 points from 100000 to 6.0256e+09 Hz\n");
 }
 
 // A part in the through line of a 50 ohm fixture, {C, L, R}: S21 = 2R / (2R + Z).
