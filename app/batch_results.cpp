@@ -3,8 +3,7 @@
 #include "build_info.h"
 #include "engine/files/output_file.h"
 #include "engine/files/touchstone.h"
-#include "graph/curve_export.h"
-#include "graph/drawn_curve.h"
+#include "engine/results/curve_export.h"
 
 #include <ctime>
 #include <exception>
@@ -52,8 +51,8 @@ std::vector<std::string> writeResultFiles(const ResultRequest& request, const Co
                                           std::string_view dateText) {
     std::vector<std::string> errors;
     if (request.wantsImpedance()) {
-        const ImpedanceCurve curve = impedanceCurve(*run.bank, run.valueCount, run.range, run.turns,
-                                                    request.pointsPerDecade);
+        const ImpedanceCurve curve = impedanceCurve(run.bank, run.valueCount, run.range,
+                                                    run.turningPoints, request.pointsPerDecade);
         if (!request.touchstoneFile.empty()) {
             writeOutput(
                 request.touchstoneFile, "Touchstone file",
@@ -62,10 +61,8 @@ std::vector<std::string> writeResultFiles(const ResultRequest& request, const Co
                         return curve.error;
                     }
                     // The same header as the graph window's Save Curve gives.
-                    const DrawnCurve drawn =
-                        drawnCurve(run.inputs, *run.bank, run.valueCount, run.turns, 1);
                     return writeImpedanceTouchstone(
-                        curve.points, curveExportHeader(drawn, dateText, request.pointsPerDecade),
+                        curve.points, curveExportHeader(run, dateText, request.pointsPerDecade),
                         sink);
                 },
                 errors);
@@ -85,7 +82,7 @@ std::vector<std::string> writeResultFiles(const ResultRequest& request, const Co
     }
     if (request.wantsAnalysis()) {
         const AntiResonanceAnalysis analysis =
-            analyseAntiResonances(*run.bank, run.valueCount, run.range, run.turns);
+            analyseAntiResonances(run.bank, run.valueCount, run.range, run.turningPoints);
         if (!request.analysisFile.empty()) {
             writeOutput(
                 request.analysisFile, "analysis file",
@@ -105,8 +102,7 @@ std::vector<std::string> writeResultFiles(const ResultRequest& request, const Co
                     if (!analysis.error.empty()) {
                         return analysis.error;
                     }
-                    const RunJson json = runJson(run.inputs, *run.bank, run.valueCount, run.turns,
-                                                 run.compliance, analysis);
+                    const RunJson json = runJson(run, analysis);
                     if (!json.error.empty()) {
                         return json.error;
                     }
