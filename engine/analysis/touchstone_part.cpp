@@ -19,12 +19,27 @@ TouchstonePart fitTouchstonePart(const std::string& path, const TouchstonePartOp
     if (!impedance.error.empty()) {
         return refuse(impedance.error);
     }
-    RlcFit fit = fitSeriesRlc(impedance.frequencies, impedance.impedances, options.band);
+    return fitImpedancePart(impedance.frequencies, impedance.impedances, options,
+                            listNameFromPath(path), {"Error in Touchstone file", path, 0, ""});
+}
+
+TouchstonePart fitImpedancePart(std::span<const double> frequencies,
+                                std::span<const std::complex<double>> impedances,
+                                const TouchstonePartOptions& options, const std::string& name,
+                                const FileProblem& where) {
+    TouchstonePart part;
+    auto refuse = [&](const std::string& reason) {
+        FileProblem problem = where;
+        problem.reason += reason;
+        part.error = problem.message();
+        return part;
+    };
+    RlcFit fit = fitSeriesRlc(frequencies, impedances, options.band);
     if (!fit.error.empty()) {
         return refuse(fit.error);
     }
-    ListLine line = formatListLine(
-        {options.count, fit.capacitance, fit.inductance, fit.resistance, listNameFromPath(path)});
+    ListLine line =
+        formatListLine({options.count, fit.capacitance, fit.inductance, fit.resistance, name});
     if (!line.error.empty()) {
         return refuse(line.error);
     }

@@ -4,9 +4,12 @@
 
 #include "engine/analysis/part_impedance.h"
 #include "engine/analysis/rlc_fit.h"
+#include "engine/files/file_problem.h"
 #include "engine/files/list_line.h"
 
+#include <complex>
 #include <optional>
+#include <span>
 #include <string>
 
 namespace bypass {
@@ -28,5 +31,13 @@ struct TouchstonePart {
 };
 
 TouchstonePart fitTouchstonePart(const std::string& path, const TouchstonePartOptions& options);
+
+// The fit and the list line from a part's impedance, as a Touchstone file of
+// these points gives them: the band and count of the options, `name` as the
+// line's notes. An error is `where` with the reason added to its reason.
+TouchstonePart fitImpedancePart(std::span<const double> frequencies,
+                                std::span<const std::complex<double>> impedances,
+                                const TouchstonePartOptions& options, const std::string& name,
+                                const FileProblem& where);
 
 } // namespace bypass

@@ -64,6 +64,7 @@ NetCircuit applyNet(const PowerNet& net, const CapacitorBank& bank, double value
     for (int i = 1; i <= last; ++i) {
         NetEntry& entry = circuit.entries[static_cast<size_t>(i)];
         entry.capacitanceFarads = bank.capacitance[static_cast<size_t>(i)];
+        entry.eslHenries = bank.inductance[static_cast<size_t>(i)];
         entry.mountingInductanceHenries = net.mountingInductanceHenries.value_or(0);
         entry.mountingSource =
             net.mountingInductanceHenries ? NetValueSource::Given : NetValueSource::Default;

@@ -96,6 +96,7 @@ struct PowerNet {
 struct NetEntry {
     double capacitanceFarads = 0; // derated where the part has a bias curve
     double mountingInductanceHenries = 0;
+    double eslHenries = 0; // the part's own, before mounting is added (the SPICE deck shows both)
     NetValueSource capacitanceSource = NetValueSource::Given;
     NetValueSource mountingSource = NetValueSource::Default;
     bool biasExtrapolated = false; // the rail voltage lies past the curve's ends

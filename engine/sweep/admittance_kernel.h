@@ -15,6 +15,7 @@ struct BankColumns {
     std::vector<double> capacitance, inductance, resistance, count;
     std::vector<double> capacitanceSquared, resistanceSquared;
 
+    BankColumns() = default; // empty, to be filled column by column
     BankColumns(const CapacitorBank& bank, double valueCount);
     size_t size() const { return capacitance.size(); }
 };
