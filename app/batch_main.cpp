@@ -4,6 +4,7 @@
 #include "app/batch_options.h"
 #include "build_info.h"
 #include "engine/bank/internal_bank.h"
+#include "engine/files/net_file.h"
 #include "engine/files/output_file.h"
 #include "engine/run/recorded_run.h"
 #include "engine/sweep/worker_pool.h"
@@ -93,6 +94,7 @@ class PrintedRunEvents : public bypass::RunEvents {
         std::cout << bypass::resultSentence(bypass::resultLineFor(point)) << std::endl;
     }
     void message(const std::string& text) override { std::cerr << text << "\n"; }
+    void netWarning(const std::string& text) override { std::cerr << "warning: " << text << "\n"; }
     void ended(const bypass::RunOutcome& outcome) override {
         if (!outcome.message().empty()) {
             std::cerr << outcome.message() << "\n";
@@ -149,6 +151,14 @@ int main(int argc, char** argv) {
     // Only a completed run's graph is saved, so a failed run's need not be put back.
     runOptions.keepGraphOfFailedRuns = false;
     bypass::RunSettings settings = batchSettings(options);
+    if (!options.netFile.empty()) {
+        bypass::NetFileRead net = bypass::readNetFile(options.netFile);
+        if (!net.error.empty()) {
+            std::cerr << net.error << "\n";
+            return 1;
+        }
+        settings.net = std::move(net.net);
+    }
     bypass::applyTarget(request, settings);
     bypass::RunRequests requests;
     requests.targetOhms = request.targetOhms;

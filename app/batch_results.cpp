@@ -50,9 +50,15 @@ void applyTarget(const ResultRequest& request, RunSettings& settings) {
 std::vector<std::string> writeResultFiles(const ResultRequest& request, const CompletedRun& run,
                                           std::string_view dateText) {
     std::vector<std::string> errors;
+    // The net's circuit, as the run swept it.
+    std::unique_ptr<NetCircuit> circuit;
+    if (!run.net.empty()) {
+        circuit = std::make_unique<NetCircuit>(applyNet(run.net, run.bank, run.valueCount));
+    }
     if (request.wantsImpedance()) {
-        const ImpedanceCurve curve = impedanceCurve(run.bank, run.valueCount, run.range,
-                                                    run.turningPoints, request.pointsPerDecade);
+        const ImpedanceCurve curve =
+            impedanceCurve(run.bank, run.valueCount, run.range, run.turningPoints,
+                           request.pointsPerDecade, circuit.get());
         if (!request.touchstoneFile.empty()) {
             writeOutput(
                 request.touchstoneFile, "Touchstone file",
@@ -81,8 +87,8 @@ std::vector<std::string> writeResultFiles(const ResultRequest& request, const Co
         }
     }
     if (request.wantsAnalysis()) {
-        const AntiResonanceAnalysis analysis =
-            analyseAntiResonances(run.bank, run.valueCount, run.range, run.turningPoints);
+        const AntiResonanceAnalysis analysis = analyseAntiResonances(
+            run.bank, run.valueCount, run.range, run.turningPoints, circuit.get());
         if (!request.analysisFile.empty()) {
             writeOutput(
                 request.analysisFile, "analysis file",
@@ -102,7 +108,7 @@ std::vector<std::string> writeResultFiles(const ResultRequest& request, const Co
                     if (!analysis.error.empty()) {
                         return analysis.error;
                     }
-                    const RunJson json = runJson(run, analysis);
+                    const RunJson json = runJson(run, analysis, circuit.get());
                     if (!json.error.empty()) {
                         return json.error;
                     }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "engine/analysis/anti_resonance.h"
+#include "engine/net/power_net.h"
 #include "engine/run/completed_run.h"
 
 #include <optional>
@@ -21,8 +22,10 @@ struct RunJson {
 };
 
 // The document for a completed run. Its compliance and the analysis are null
-// when not given.
-RunJson runJson(const CompletedRun& run, const std::optional<AntiResonanceAnalysis>& analysis);
+// when not given; so is the net, unless the run had one (the record's net and
+// its circuit as applied).
+RunJson runJson(const CompletedRun& run, const std::optional<AntiResonanceAnalysis>& analysis,
+                const NetCircuit* circuit = nullptr);
 
 // A JSON string literal: quotes, backslashes and control characters escaped,
 // bytes that are not UTF-8 replaced by U+FFFD, so the document stays valid.

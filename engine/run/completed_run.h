@@ -1,11 +1,13 @@
 // The record of a completed run: what it was asked to do, the bank it swept,
-// its range, its turning points and, when it had a target, its compliance.
+// its range, its turning points, its power net and, when it had a target, its
+// compliance.
 // The run makes it (recorded_run.h); the JSON document, the exports, the
 // graph's list of curves and the batch program all read this one record.
 #pragma once
 
 #include "engine/analysis/target_compliance.h"
 #include "engine/bank/capacitor_bank.h"
+#include "engine/net/power_net.h"
 #include "engine/run/run_settings.h"
 #include "engine/sweep/sweep.h"
 
@@ -41,6 +43,7 @@ struct CompletedRun {
     SweepRange range;                        // as swept, with the step the sweep used
     std::vector<TurningPoint> turningPoints; // as the sweep reported them, in increasing frequency
     std::optional<ComplianceResult> compliance; // when the run had a target
+    PowerNet net; // the power net around the bank; empty when the run had none
 };
 
 // The inputs of a run started with these settings, as the JSON document and

@@ -10,7 +10,8 @@ namespace bypass {
 namespace {
 
 // Passes every event on to the caller's listener and keeps what the record
-// needs: the turning points and the completed run's comments.
+// needs: the turning points and the completed run's comments. Every event of
+// RunEvents is passed on here; a new one needs its line too.
 class RecordingEvents : public RunEvents {
   public:
     explicit RecordingEvents(RunEvents& shown) : shown_(shown) {}
@@ -35,6 +36,7 @@ class RecordingEvents : public RunEvents {
         shown_.progress(pointsDone, pointsTotal);
     }
     void message(const std::string& text) override { shown_.message(text); }
+    void netWarning(const std::string& text) override { shown_.netWarning(text); }
     void graphComments(const std::string& text) override {
         comments = text;
         shown_.graphComments(text);
@@ -77,6 +79,7 @@ RecordedRun runAndRecord(const RunSettings& settings, const RunRequests& request
     run.range = swept;
     run.turningPoints = std::move(recording.turningPoints);
     run.compliance = checkedGraph.compliance();
+    run.net = settings.net;
     recorded.completed = std::move(run);
     return recorded;
 }

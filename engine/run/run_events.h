@@ -1,7 +1,8 @@
 // What a run reports as it goes, in the order it happens. The main window
 // shows each event on its controls; the batch program prints what a shell
 // user wants to see; a test records them. Every event has an empty default,
-// so a listener overrides only those it needs.
+// so a listener overrides only those it needs. (runAndRecord passes each one
+// on through recorded_run.cpp: a new event is added there as well.)
 #pragma once
 
 #include "engine/bank/capacitor_bank.h"
@@ -53,6 +54,9 @@ class RunEvents {
     // A notice beside the outcome (a report that could not be closed after a
     // refusal, for one).
     virtual void message(const std::string& text) { (void)text; }
+    // Something about the run's power net that the user should know before
+    // trusting the curve (net_report.h's warnings), before the sweep.
+    virtual void netWarning(const std::string& text) { (void)text; }
     // A completed run's comments, for the graph data window.
     virtual void graphComments(const std::string& comments) { (void)comments; }
 

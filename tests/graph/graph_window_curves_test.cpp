@@ -99,7 +99,7 @@ std::string withoutWrittenLine(const std::string& text) {
 TEST_F(GraphWindowCurves, SaveCurveSitsBetweenClearGraphAndPrintGraph) {
     QPushButton* save = saveCurveButton();
     ASSERT_NE(save, nullptr);
-    EXPECT_EQ(save->text().toStdString(), "Save Curve...");
+    EXPECT_EQ(save->text().toStdString(), "Save C&urve...");
     EXPECT_EQ(save->geometry(), screenRect(5340, 7080, 1215, 375));
     const QRect clear = graph1.findChild<QPushButton*>(QStringLiteral("Command1"))->geometry();
     const QRect print = graph1.findChild<QPushButton*>(QStringLiteral("Command4"))->geometry();
@@ -301,7 +301,7 @@ TEST_F(GraphWindowCurves, TheDataWindowShowsComplianceOnlyForCurvesWithATarget) 
 TEST_F(GraphWindowCurves, AnalysisShowsTheCurvesAnalysisInItsOwnWindow) {
     auto* analysis = form4.findChild<QPushButton*>(QStringLiteral("Command1"));
     ASSERT_NE(analysis, nullptr);
-    EXPECT_EQ(analysis->text().toStdString(), "Analysis");
+    EXPECT_EQ(analysis->text().toStdString(), "&Analysis");
     EXPECT_EQ(analysis->geometry(), screenRect(5280, 3440, 1335, 375));
     auto* text2 = form4.findChild<QPlainTextEdit*>(QStringLiteral("Text2"));
     EXPECT_FALSE(analysis->geometry().intersects(text2->geometry()));
