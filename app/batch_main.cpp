@@ -1,6 +1,7 @@
 // bypasscalc-batch: one run from the command line, through the same run code
 // as the main window: its options become a run's settings, and the run's
 // events are printed.
+#include "app/batch_optimise.h"
 #include "app/batch_options.h"
 #include "build_info.h"
 #include "engine/bank/internal_bank.h"
@@ -105,12 +106,23 @@ class PrintedRunEvents : public bypass::RunEvents {
 } // namespace
 
 int main(int argc, char** argv) {
+    // The optimiser reads its own options (app/batch_optimise).
+    const std::vector<std::string> arguments(argv + std::min(argc, 1), argv + argc);
+    if (bypass::asksForOptimise(arguments) &&
+        std::find(arguments.begin(), arguments.end(), "--help") == arguments.end()) {
+        const bypass::OptimiseBatchOutcome outcome = bypass::runOptimiseBatch(arguments, nullptr);
+        std::cout << outcome.out << std::flush;
+        std::cerr << outcome.err;
+        return outcome.exitStatus;
+    }
     bypass::BatchCommandLine commandLine;
     const bypass::BatchParse parse =
         commandLine.parse(std::vector<std::string>(argv + std::min(argc, 1), argv + argc));
     switch (parse.action) {
     case bypass::BatchAction::ShowHelp:
-        std::cout << commandLine.helpText();
+        std::cout << commandLine.helpText() << "\n"
+                  << bypass::optimiseUsage << "\n"
+                  << bypass::optimiseHelp;
         return 0;
     case bypass::BatchAction::ShowVersion:
         std::cout << "bypasscalc-batch " << bypass::build::version << "\n";
