@@ -53,6 +53,7 @@ struct CompletedRun {
     SweepRange range; // as swept
     std::vector<TurningPoint> turns;
     std::optional<ComplianceResult> compliance;
+    const PowerNet* net = nullptr; // the run's net, when it had one
 };
 
 // Writes every file of the request, each through a temporary file that
