@@ -9,6 +9,7 @@
 #include "engine/bank/capacitor_bank.h"
 #include "engine/results/impedance_export.h"
 #include "engine/results/run_json.h"
+#include "engine/run/completed_run.h"
 #include "engine/run/run_settings.h"
 #include "engine/sweep/frequency_plan.h"
 #include "engine/sweep/sweep.h"
@@ -45,24 +46,13 @@ struct ResultRequest {
 // and neither run's report mentions it.
 void applyTarget(const ResultRequest& request, RunSettings& settings);
 
-// A completed run as the result files need it.
-struct CompletedRun {
-    RunInputs inputs;
-    const CapacitorBank* bank = nullptr;
-    double valueCount = 0;
-    SweepRange range; // as swept
-    std::vector<TurningPoint> turns;
-    std::optional<ComplianceResult> compliance;
-    const PowerNet* net = nullptr;               // the run's net, when it had one
-    const MonteCarloResult* tolerance = nullptr; // when a Monte Carlo ran
-};
-
 // Writes every file of the request, each through a temporary file that
 // replaces its target only when complete. dateText is when they are written,
 // for the Touchstone header. Returns one message per file that could not be
 // written; a file whose contents cannot be made is not created.
 std::vector<std::string> writeResultFiles(const ResultRequest& request, const CompletedRun& run,
-                                          std::string_view dateText);
+                                          std::string_view dateText,
+                                          const MonteCarloResult* tolerance = nullptr);
 
 // The local date and time as the Touchstone header gives it: 2026-12-22 10:30:00 +0000.
 std::string exportDateText();
