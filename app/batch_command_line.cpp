@@ -29,11 +29,11 @@ const char* const closingNotes =
     "refused, failed or interrupted run leaves every file as it was. Refused before\n"
     "anything is written: an output name that is empty or blank, holds a control\n"
     "character, or names a folder, device, FIFO, socket or a link to one; two of\n"
-    "--output, --graph, --legend, --touchstone, --csv, --analysis, --json and --list\n"
-    "that name the same file (also through links); a --list that is not a regular\n"
-    "file. A symbolic link to a regular file stays a link; the file it points to is\n"
-    "replaced. --append replaces the list file the same way, only once every file\n"
-    "has been fitted.\n"
+    "--output, --graph, --legend, --touchstone, --csv, --analysis, --json, --spice\n"
+    "and --list that name the same file (also through links); a --list that is not\n"
+    "a regular file. A symbolic link to a regular file stays a link; the file it\n"
+    "points to is replaced. --append replaces the list file the same way, only once\n"
+    "every file has been fitted.\n"
     "\n"
     "Exit status: 0 when the run (or the fit) completed, 1 when it was refused or a\n"
     "file could not be read or written (the reason goes to standard error), 2 for a\n"
@@ -85,6 +85,7 @@ BatchCommandLine::BatchCommandLine() : app_(description, programName) {
     addResultOptions(*this);
     addWorkerOptions(*this);
     addFitOptions(*this);
+    addSpiceOptions(*this);
     startSection("");
     sections_.push_back(Section{});
     section_ = sections_.size() - 1;
@@ -117,7 +118,8 @@ std::vector<const CLI::Option*> BatchCommandLine::declaredOptions() const {
 }
 
 bool BatchCommandLine::isFitOption(const CLI::Option* option) const {
-    return std::find(fitOptions_.begin(), fitOptions_.end(), option) != fitOptions_.end();
+    return std::find(fitOptions_.begin(), fitOptions_.end(), option) != fitOptions_.end() ||
+           std::find(sharedOptions_.begin(), sharedOptions_.end(), option) != sharedOptions_.end();
 }
 
 CLI::Option* BatchCommandLine::addValue(const std::string& name, const std::string& valueName,

@@ -8,8 +8,8 @@ namespace bypass {
 void addFitOptions(BatchCommandLine& commandLine) {
     BatchOptions& record = commandLine.record();
     FitRequest& request = record.fit;
-    commandLine.addFitSynopsis("--fit FILE.s2p [FILE...] [--count M] [--append LIST]");
-    commandLine.addFitSynopsis("[--fit-band F1,F2] [--series-through]");
+    commandLine.addFitSynopsis("--fit FILE.s2p|MODEL.lib [FILE...] [--count M]");
+    commandLine.addFitSynopsis("[--append LIST] [--fit-band F1,F2] [--series-through]");
 
     commandLine.startSection("List lines from makers' data (no run; nothing else goes with them):");
     CLI::Option* fit =
@@ -18,7 +18,13 @@ void addFitOptions(BatchCommandLine& commandLine) {
                         "fit each Touchstone file (.s1p or .s2p) to one series\n"
                         "R-L-C and print its list line \"M, C, L, R, name\"; the fit\n"
                         "(C, ESL, ESR, self-resonance, largest deviation) goes to\n"
-                        "standard error, with a \"warning:\" line above 3 dB")
+                        "standard error, with a \"warning:\" line above 3 dB.\n"
+                        "A SPICE model (.lib, .mod, .sub, .cir or .sp) gives a\n"
+                        "line for each subcircuit of R, L and C that no other\n"
+                        "one calls, named after it: its impedance is computed\n"
+                        "from the netlist at --points-per-decade points (200)\n"
+                        "over the fit band (1e3 to 1e10 Hz) and fitted as a\n"
+                        "Touchstone file of those points")
             ->type_name("FILE...")
             ->expected(0, CLI::detail::expected_max_vector_size)
             ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
@@ -39,7 +45,9 @@ void addFitOptions(BatchCommandLine& commandLine) {
                             "last entry, instead of printing them only",
                             request.appendList);
     CLI::Option* band =
-        commandLine.addValue("--fit-band", "F1,F2", "fit only the points from F1 to F2 Hz",
+        commandLine.addValue("--fit-band", "F1,F2",
+                             "fit only the points from F1 to F2 Hz (of a SPICE model:\n"
+                             "compute the points from F1 to F2 Hz, both included)",
                              [&request](const std::string& text) -> std::string {
                                  const Band parsed = parseFitBand(text);
                                  if (!parsed.error.empty()) {
@@ -75,7 +83,7 @@ void addFitOptions(BatchCommandLine& commandLine) {
             record.fit.files.clear();
         }
         if (record.fit.files.empty()) {
-            return "--fit needs at least one Touchstone file";
+            return "--fit needs at least one Touchstone file or SPICE model";
         }
         for (const CLI::Option* option : commandLine.declaredOptions()) {
             if (BatchCommandLine::given(option) && !commandLine.isFitOption(option)) {

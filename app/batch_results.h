@@ -7,6 +7,7 @@
 #include "engine/analysis/rail_target.h"
 #include "engine/analysis/target_compliance.h"
 #include "engine/bank/capacitor_bank.h"
+#include "engine/net/power_net.h"
 #include "engine/results/impedance_export.h"
 #include "engine/results/run_json.h"
 #include "engine/run/run_settings.h"
@@ -28,6 +29,7 @@ struct ResultRequest {
     std::string csvFile;
     std::string analysisFile;
     std::string jsonFile;
+    std::string spiceFile; // the run's circuit as an ngspice deck
     int pointsPerDecade = defaultPointsPerDecade;
 
     // The target the bank is checked against: --target, or --target-from as
@@ -53,6 +55,7 @@ struct CompletedRun {
     SweepRange range; // as swept
     std::vector<TurningPoint> turns;
     std::optional<ComplianceResult> compliance;
+    const PowerNet* net = nullptr; // the run's net, when it had one
 };
 
 // Writes every file of the request, each through a temporary file that
