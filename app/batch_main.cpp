@@ -1,9 +1,11 @@
 // bypasscalc-batch: one run from the command line, through the same run code
 // as the main window: its options become a run's settings, and the run's
 // events are printed.
+#include "app/batch_optimise.h"
 #include "app/batch_options.h"
 #include "build_info.h"
 #include "engine/bank/internal_bank.h"
+#include "engine/files/net_file.h"
 #include "engine/files/output_file.h"
 #include "engine/run/run.h"
 #include "engine/sweep/worker_pool.h"
@@ -99,6 +101,7 @@ class PrintedRunEvents : public bypass::RunEvents {
     }
     void commentsReplaced(const std::string& comments) override { runComments = comments; }
     void message(const std::string& text) override { std::cerr << text << "\n"; }
+    void netWarning(const std::string& text) override { std::cerr << "warning: " << text << "\n"; }
     void ended(const bypass::RunOutcome& outcome) override {
         if (!outcome.message().empty()) {
             std::cerr << outcome.message() << "\n";
@@ -109,12 +112,23 @@ class PrintedRunEvents : public bypass::RunEvents {
 } // namespace
 
 int main(int argc, char** argv) {
+    // The optimiser reads its own options (app/batch_optimise).
+    const std::vector<std::string> arguments(argv + std::min(argc, 1), argv + argc);
+    if (bypass::asksForOptimise(arguments) &&
+        std::find(arguments.begin(), arguments.end(), "--help") == arguments.end()) {
+        const bypass::OptimiseBatchOutcome outcome = bypass::runOptimiseBatch(arguments, nullptr);
+        std::cout << outcome.out << std::flush;
+        std::cerr << outcome.err;
+        return outcome.exitStatus;
+    }
     bypass::BatchCommandLine commandLine;
     const bypass::BatchParse parse =
         commandLine.parse(std::vector<std::string>(argv + std::min(argc, 1), argv + argc));
     switch (parse.action) {
     case bypass::BatchAction::ShowHelp:
-        std::cout << commandLine.helpText();
+        std::cout << commandLine.helpText() << "\n"
+                  << bypass::optimiseUsage << "\n"
+                  << bypass::optimiseHelp;
         return 0;
     case bypass::BatchAction::ShowVersion:
         std::cout << "bypasscalc-batch " << bypass::build::version << "\n";
@@ -155,6 +169,14 @@ int main(int argc, char** argv) {
     // Only a completed run's graph is saved, so a failed run's need not be put back.
     runOptions.keepGraphOfFailedRuns = false;
     bypass::RunSettings settings = batchSettings(options);
+    if (!options.netFile.empty()) {
+        bypass::NetFileRead net = bypass::readNetFile(options.netFile);
+        if (!net.error.empty()) {
+            std::cerr << net.error << "\n";
+            return 1;
+        }
+        settings.net = std::move(net.net);
+    }
     bypass::applyTarget(request, settings);
     const bypass::SweepRange swept = bypass::sweptRange(settings);
     // The curve is checked against the target as it is drawn: the bands are
@@ -194,6 +216,7 @@ int main(int argc, char** argv) {
     run.range = swept;
     run.turns = events.turningPoints;
     run.compliance = compliance;
+    run.net = &settings.net;
     for (const std::string& error :
          bypass::writeResultFiles(request, run, bypass::exportDateText())) {
         std::cerr << error << "\n";

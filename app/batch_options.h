@@ -31,7 +31,8 @@ struct BatchOptions {
     SweepRange frequencies;
     std::string graphFile; // pictures saved after the run; empty when not asked for
     std::string legendFile;
-    int threads = 0; // workers of the run's sweep; 0: one per core
+    std::string netFile; // the power net around the bank; empty when not given
+    int threads = 0;     // workers of the run's sweep; 0: one per core
 
     ResultRequest results; // exports, target, analysis, JSON
 

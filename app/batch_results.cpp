@@ -52,9 +52,14 @@ void applyTarget(const ResultRequest& request, RunSettings& settings) {
 std::vector<std::string> writeResultFiles(const ResultRequest& request, const CompletedRun& run,
                                           std::string_view dateText) {
     std::vector<std::string> errors;
+    // The net's circuit, as the run swept it.
+    std::unique_ptr<NetCircuit> circuit;
+    if (run.net != nullptr && !run.net->empty()) {
+        circuit = std::make_unique<NetCircuit>(applyNet(*run.net, *run.bank, run.valueCount));
+    }
     if (request.wantsImpedance()) {
         const ImpedanceCurve curve = impedanceCurve(*run.bank, run.valueCount, run.range, run.turns,
-                                                    request.pointsPerDecade);
+                                                    request.pointsPerDecade, circuit.get());
         if (!request.touchstoneFile.empty()) {
             writeOutput(
                 request.touchstoneFile, "Touchstone file",
@@ -86,7 +91,7 @@ std::vector<std::string> writeResultFiles(const ResultRequest& request, const Co
     }
     if (request.wantsAnalysis()) {
         const AntiResonanceAnalysis analysis =
-            analyseAntiResonances(*run.bank, run.valueCount, run.range, run.turns);
+            analyseAntiResonances(*run.bank, run.valueCount, run.range, run.turns, circuit.get());
         if (!request.analysisFile.empty()) {
             writeOutput(
                 request.analysisFile, "analysis file",
@@ -106,8 +111,9 @@ std::vector<std::string> writeResultFiles(const ResultRequest& request, const Co
                     if (!analysis.error.empty()) {
                         return analysis.error;
                     }
-                    const RunJson json = runJson(run.inputs, *run.bank, run.valueCount, run.turns,
-                                                 run.compliance, analysis);
+                    const RunJson json =
+                        runJson(run.inputs, *run.bank, run.valueCount, run.turns, run.compliance,
+                                analysis, circuit ? run.net : nullptr, circuit.get());
                     if (!json.error.empty()) {
                         return json.error;
                     }

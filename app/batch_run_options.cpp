@@ -66,6 +66,15 @@ void addRunOptions(BatchCommandLine& commandLine) {
     commandLine.addFile("--legend", "PNG", "save the legend (output files) as a PNG picture",
                         record.legendFile, "picture");
 
+    commandLine.addRunSynopsis("[--net FILE.toml]");
+    commandLine.addFile("--net", "FILE",
+                        "the power net around the bank, from a TOML net file\n"
+                        "(regulator, planes, spreading, mounting, DC bias; see\n"
+                        "docs/net-file.md): every result is then the net's\n"
+                        "impedance, the report gains a net section after the bank\n"
+                        "table, and warnings go to standard error",
+                        record.netFile, nullptr, true);
+
     commandLine.addRule([&record, output, values, caps, resistance, list]() -> std::string {
         if (record.fitMode) {
             return {};

@@ -2,6 +2,7 @@
 
 #include "graph/canvas_view.h"
 #include "graph/curve_reports.h"
+#include "graph/keyboard_habits.h"
 #include "graph/text_report_dialog.h"
 #include "graph/window_twips.h"
 
@@ -66,6 +67,8 @@ GraphDataWindow::GraphDataWindow(GraphCanvases& canvases, QWidget* parent)
     commentsBox_->setLineWrapMode(QPlainTextEdit::NoWrap);
     commentsBox_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     commentsBox_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    commentsBox_->setAccessibleName(QStringLiteral("Comments"));
+    tabLeavesBox(commentsBox_);
     setColour(commentsBox_, QPalette::Text, QColor(0, 0, 0));
 
     // Shown only after a run with a target, just above the comments; it hides
@@ -74,16 +77,18 @@ GraphDataWindow::GraphDataWindow(GraphCanvases& canvases, QWidget* parent)
     complianceBox_->setObjectName(QStringLiteral("Text3"));
     complianceBox_->setGeometry(screenRect(commentsLeftTwips, 2640, commentsWidthTwips, 780));
     complianceBox_->setReadOnly(true);
+    complianceBox_->setAccessibleName(QStringLiteral("How the curves stand against their targets"));
     complianceBox_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     complianceBox_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     complianceBox_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setColour(complianceBox_, QPalette::Text, QColor(0, 0, 0));
     complianceBox_->hide();
 
-    analysisButton_ = new QPushButton(QStringLiteral("Analysis"), this);
+    analysisButton_ = new QPushButton(QStringLiteral("&Analysis"), this);
     analysisButton_->setObjectName(QStringLiteral("Command1"));
     analysisButton_->setGeometry(screenRect(5280, 3440, 1335, 375));
     connect(analysisButton_, &QPushButton::clicked, this, &GraphDataWindow::showAnalysis);
+    pressOnReturn(analysisButton_);
 
     colourBackgrounds(canvases_.legend.background());
     showDrawnCurves(noCurves);

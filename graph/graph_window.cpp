@@ -7,6 +7,7 @@
 #include "graph/graph_readout.h"
 #include "graph/graph_readout_filter.h"
 #include "graph/grid.h"
+#include "graph/keyboard_habits.h"
 #include "graph/window_twips.h"
 #include "platform/file_dialog.h"
 #include "platform/message_box.h"
@@ -22,6 +23,7 @@
 #include <QLabel>
 #include <QPalette>
 #include <QPushButton>
+#include <QShortcut>
 #include <QToolTip>
 
 #include <cmath>
@@ -72,17 +74,17 @@ GraphWindow::GraphWindow(GraphCanvases& canvases, GraphDataWindow& dataWindow, Q
     colourBackground(canvases_.graph.background());
 
     // Created after the view, the buttons lie in front of the canvas.
-    connect(addButton("Command5", QStringLiteral("Show Grid"), 240, 1335), &QPushButton::clicked,
+    connect(addButton("Command5", QStringLiteral("Show &Grid"), 240, 1335), &QPushButton::clicked,
             this, &GraphWindow::showGrid);
-    connect(addButton("Command2", QStringLiteral("Run Another"), 2400, 1335), &QPushButton::clicked,
-            this, &GraphWindow::runAnotherClicked);
-    connect(addButton("Command1", QStringLiteral("Clear graph"), 3960, 1335), &QPushButton::clicked,
-            this, &GraphWindow::clearGraphClicked);
-    saveCurveButton_ = addButton("Command6", QStringLiteral("Save Curve..."), 5340, 1215);
+    connect(addButton("Command2", QStringLiteral("&Run Another"), 2400, 1335),
+            &QPushButton::clicked, this, &GraphWindow::runAnotherClicked);
+    connect(addButton("Command1", QStringLiteral("&Clear graph"), 3960, 1335),
+            &QPushButton::clicked, this, &GraphWindow::clearGraphClicked);
+    saveCurveButton_ = addButton("Command6", QStringLiteral("Save C&urve..."), 5340, 1215);
     connect(saveCurveButton_, &QPushButton::clicked, this, &GraphWindow::saveCurve);
-    connect(addButton("Command4", QStringLiteral("Print Graph"), 6600, 1335), &QPushButton::clicked,
-            this, &GraphWindow::printGraph);
-    connect(addButton("Command3", QStringLiteral("End"), 8160, 855), &QPushButton::clicked, this,
+    connect(addButton("Command4", QStringLiteral("&Print Graph"), 6600, 1335),
+            &QPushButton::clicked, this, &GraphWindow::printGraph);
+    connect(addButton("Command3", QStringLiteral("&End"), 8160, 855), &QPushButton::clicked, this,
             &GraphWindow::endClicked);
 
     // Below the frequency caption and above the buttons; not part of the
@@ -118,6 +120,18 @@ GraphWindow::GraphWindow(GraphCanvases& canvases, GraphDataWindow& dataWindow, Q
                               readout_->fontMetrics().elidedText(line, Qt::ElideRight,
                                                                  readout_->width() * 9 / 10));
         });
+    // Ctrl+P and Ctrl+S as the buttons, while they can be pressed.
+    const auto shortcut = [this](QKeySequence keys, QPushButton* button) {
+        auto* keysPress = new QShortcut(keys, this);
+        connect(keysPress, &QShortcut::activated, button, [button] {
+            if (button->isEnabled()) {
+                button->click();
+            }
+        });
+    };
+    shortcut(QKeySequence(Qt::CTRL | Qt::Key_P),
+             findChild<QPushButton*>(QStringLiteral("Command4")));
+    shortcut(QKeySequence(Qt::CTRL | Qt::Key_S), saveCurveButton_);
     showDrawnCurves(noCurves);
 }
 
@@ -226,6 +240,7 @@ QPushButton* GraphWindow::addButton(const char* name, const QString& caption, in
     auto* button = new QPushButton(caption, this);
     button->setObjectName(QString::fromLatin1(name));
     button->setGeometry(screenRect(leftTwips, buttonTopTwips, widthTwips, buttonHeightTwips));
+    pressOnReturn(button);
     return button;
 }
 

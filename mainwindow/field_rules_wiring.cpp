@@ -61,7 +61,7 @@ void FieldRulesWiring::apply(WindowInput input) {
 
 void FieldRulesWiring::show(const RuleEffects& effects) {
     if (effects.startCaptionReset) {
-        controls_.startButton->setText(QStringLiteral("Start"));
+        controls_.startButton->setText(QStringLiteral("&Start"));
     }
     if (effects.totalCapacitanceText) {
         controls_.totalCapacitanceField->setText(
@@ -89,6 +89,7 @@ void FieldRulesWiring::showLayout(const ModeLayout& layout) {
                layout.bankRowsShown);
     c.resistanceNote->setText(QString::fromStdString(layout.resistanceHint));
     c.resistanceLabel->setText(QString::fromStdString(layout.resistanceCaption));
+    nameFieldsAfterLabels(c);
 }
 
 void FieldRulesWiring::browseInputFile() {

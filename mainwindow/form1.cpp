@@ -4,6 +4,7 @@
 #include "graph/compliance_graph_output.h"
 #include "graph/graph_data_window.h"
 #include "graph/graph_window.h"
+#include "graph/keyboard_habits.h"
 #include "graph/window_twips.h"
 #include "mainwindow/about.h"
 #include "mainwindow/field_rules_wiring.h"
@@ -19,6 +20,7 @@
 #include "platform/message_box.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QGroupBox>
@@ -75,6 +77,16 @@ Form1::Form1(QWidget* parent) : QMainWindow(parent) {
     progress_ = new RunProgress(client);
     clientScroll->setWidget(client);
     setCentralWidget(clientScroll);
+    // Where the client area scrolls, the control the focus moves to is
+    // brought into view whole (Qt shows only a text box's cursor).
+    connect(qApp, &QApplication::focusChanged, clientScroll,
+            [clientScroll, client](QWidget*, QWidget* now) {
+                if (now != nullptr && client->isAncestorOf(now)) {
+                    const QRect place(now->mapTo(client, QPoint(0, 0)), now->size());
+                    clientScroll->ensureVisible(place.center().x(), place.center().y(),
+                                                place.width() / 2 + 2, place.height() / 2 + 2);
+                }
+            });
     createMenus();
     placeOnScreen(clientArea);
     controls_.valueCountField->setFocus();
@@ -93,6 +105,7 @@ Form1::Form1(QWidget* parent) : QMainWindow(parent) {
     graphWindow_->setPrintLogo(logoPicture());
     runState_.curveNumber = 1;
     connectGraphWindows();
+    addWindowShortcuts();
     showDrawnCurves();
     display_ = std::make_unique<RunDisplay>(*this, controls_, *graphWindow_, *graphDataWindow_,
                                             *progress_);
@@ -133,9 +146,9 @@ void Form1::createMenus() {
     // the bar for every title after the three blank ones.
     bar->setFont(designFont(Typeface::MsSansSerif, 8.25, Weight::Regular));
 
-    QMenu* file = bar->addMenu(QStringLiteral("File"));
+    QMenu* file = bar->addMenu(QStringLiteral("&File"));
     file->setObjectName(QStringLiteral("fileMenu"));
-    QAction* addPart = file->addAction(QStringLiteral("Add Part from Touchstone..."));
+    QAction* addPart = file->addAction(QStringLiteral("Add Part from &Touchstone..."));
     addPart->setObjectName(QStringLiteral("addPartFromTouchstone"));
     connect(addPart, &QAction::triggered, this, &Form1::addPartFromTouchstone);
 
@@ -143,17 +156,17 @@ void Form1::createMenus() {
     // clicked, and do nothing.
     const std::pair<const char*, int> blankTitles[] = {
         {"space1", 21}, {"space2", 26}, {"space3", 27}};
-    for (const auto& [name, blanks] : blankTitles) {
-        QAction* title = bar->addAction(QString(blanks, QLatin1Char(' ')));
+    for (const auto& [name, blankCount] : blankTitles) {
+        QAction* title = bar->addAction(QString(blankCount, QLatin1Char(' ')));
         title->setObjectName(QString::fromLatin1(name));
     }
 
     QMenu* backgroundMenu =
-        bar->addMenu(QStringLiteral("Graph Background") + QString(13, QLatin1Char(' ')));
+        bar->addMenu(QStringLiteral("&Graph Background") + QString(13, QLatin1Char(' ')));
     backgroundMenu->setObjectName(QStringLiteral("Space4"));
-    whiteBackgroundItem_ = backgroundMenu->addAction(QStringLiteral("White Graph Background"));
+    whiteBackgroundItem_ = backgroundMenu->addAction(QStringLiteral("&White Graph Background"));
     whiteBackgroundItem_->setObjectName(QStringLiteral("Space4a"));
-    grayBackgroundItem_ = backgroundMenu->addAction(QStringLiteral("Gray Graph Background"));
+    grayBackgroundItem_ = backgroundMenu->addAction(QStringLiteral("G&ray Graph Background"));
     grayBackgroundItem_->setObjectName(QStringLiteral("Space4b"));
     whiteBackgroundItem_->setCheckable(true);
     grayBackgroundItem_->setCheckable(true);
@@ -164,12 +177,28 @@ void Form1::createMenus() {
             [this] { chooseGraphBackground(grayGraphBackground); });
 
     // These two act on their title; they have no drop-down.
-    QAction* aboutItem = bar->addAction(QStringLiteral(" About "));
+    QAction* aboutItem = bar->addAction(QStringLiteral(" &About "));
     aboutItem->setObjectName(QStringLiteral("space5"));
     connect(aboutItem, &QAction::triggered, this, &Form1::showAbout);
-    QAction* help = bar->addAction(QStringLiteral("Help"));
+    QAction* help = bar->addAction(QStringLiteral("&Help"));
     help->setObjectName(QStringLiteral("Help"));
     connect(help, &QAction::triggered, this, &Form1::showHelp);
+    helpItem_ = help;
+}
+
+// F1 opens the help and Ctrl+Q ends the program from any of the windows.
+void Form1::addWindowShortcuts() {
+    helpItem_->setShortcut(QKeySequence(Qt::Key_F1));
+    auto* end = new QAction(QStringLiteral("End"), this);
+    end->setObjectName(QStringLiteral("endShortcut"));
+    end->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    connect(end, &QAction::triggered, this, &Form1::endProgram);
+    addAction(end);
+    for (QWidget* window : {static_cast<QWidget*>(graphWindow_.get()),
+                            static_cast<QWidget*>(graphDataWindow_.get())}) {
+        window->addAction(helpItem_);
+        window->addAction(end);
+    }
 }
 
 void Form1::connectGraphWindows() {

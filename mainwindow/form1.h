@@ -69,6 +69,7 @@ class Form1 : public QMainWindow {
     void placeOnScreen(QRect clientArea);
     void createMenus();
     void connectGraphWindows();
+    void addWindowShortcuts();
 
     // Commands.
     void startClicked();
@@ -112,6 +113,7 @@ class Form1 : public QMainWindow {
     // Menu items that tick the graph background in force.
     QAction* whiteBackgroundItem_ = nullptr;
     QAction* grayBackgroundItem_ = nullptr;
+    QAction* helpItem_ = nullptr;
 };
 
 } // namespace bypass

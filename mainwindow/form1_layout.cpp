@@ -1,5 +1,6 @@
 #include "mainwindow/form1_layout.h"
 
+#include "graph/keyboard_habits.h"
 #include "graph/window_twips.h"
 #include "mainwindow/window_style.h"
 
@@ -30,18 +31,18 @@ const std::array<ControlLayout, 46> form1Layout{{
     // name       kind             frame     left  top   width height caption                              align       look           shown  selected
     {"Label1",   K::Label,         nullptr,  3120,  120, 5055, 1215, "Bypass Cap Impedance Calculator",     A::Centre, L::Title,       true,  false},
     {"Frame4",   K::Frame,         nullptr,   360, 1440, 7215,  495, "",                                    A::Left,   L::Standard,    true,  false},
-    {"Option3",  K::OptionButton,  "Frame4",  360,  120, 2895,  255, "Use Internally Defined Values",       A::Left,   L::Standard,    true,  true},
-    {"Option4",  K::OptionButton,  "Frame4", 4080,  120, 2895,  255, "Input Values From File",              A::Left,   L::Standard,    true,  false},
+    {"Option3",  K::OptionButton,  "Frame4",  360,  120, 2895,  255, "Use &Internally Defined Values",      A::Left,   L::Standard,    true,  true},
+    {"Option4",  K::OptionButton,  "Frame4", 4080,  120, 2895,  255, "Input &Values From File",             A::Left,   L::Standard,    true,  false},
     {"Label11",  K::Label,         nullptr,   360, 2040, 1575,  255, "Input Filename",                      A::Right,  L::Standard,    false, false},
     {"Text7",    K::TextBox,       nullptr,  2040, 2040, 4335,  285, "",                                    A::Left,   L::Standard,    false, false},
-    {"Command3", K::CommandButton, nullptr,  6480, 2040, 1095,  375, "Browse",                              A::Left,   L::Standard,    false, false},
+    {"Command3", K::CommandButton, nullptr,  6480, 2040, 1095,  375, "&Browse",                             A::Left,   L::Standard,    false, false},
     {"Label12",  K::Label,         nullptr,   360, 2520, 1575,  255, "Output Filename",                     A::Right,  L::Standard,    true,  false},
     {"Text8",    K::TextBox,       nullptr,  2040, 2520, 4335,  285, "",                                    A::Left,   L::Standard,    true,  false},
-    {"Command4", K::CommandButton, nullptr,  6480, 2520, 1095,  375, "Browse",                              A::Left,   L::Standard,    true,  false},
-    {"Check1",   K::CheckBox,      nullptr,   480, 3000, 4455,  255, "Check to draw target impedance line at (Ohms)", A::Left, L::WhiteBox, false, false},
+    {"Command4", K::CommandButton, nullptr,  6480, 2520, 1095,  375, "Bro&wse",                             A::Left,   L::Standard,    true,  false},
+    {"Check1",   K::CheckBox,      nullptr,   480, 3000, 4455,  255, "Check to draw &target impedance line at (Ohms)", A::Left, L::WhiteBox, false, false},
     {"Text10",   K::TextBox,       nullptr,  4920, 3000,  975,  285, "",                                    A::Left,   L::Standard,    false, false},
     // Beside the target field, shown and hidden with it: fills it from a rail's numbers.
-    {"Command5", K::CommandButton, nullptr,  5940, 3000, 1635,  240, "Target from rail...",                 A::Left,   L::Standard,    false, false},
+    {"Command5", K::CommandButton, nullptr,  5940, 3000, 1635,  240, "Target from &rail...",                A::Left,   L::Standard,    false, false},
     {"Frame1",   K::Frame,         nullptr,   360, 3360, 5655,  495, "Start Frequency",                     A::Left,   L::Standard,    true,  false},
     {"Option11", K::OptionButton,  "Frame1", 1680,  120,  855,  255, "10^5",                                A::Left,   L::Standard,    true,  false},
     {"Option1",  K::OptionButton,  "Frame1", 2760,  120,  855,  255, "10^6",                                A::Left,   L::Standard,    true,  true},
@@ -73,16 +74,18 @@ const std::array<ControlLayout, 46> form1Layout{{
     {"Text6",    K::TextBox,       nullptr,  5040, 6120, 1695,  285, "",                                    A::Left,   L::Borderless,  true,  false},
     {"Label14",  K::Label,         nullptr,   360, 6360, 1575,  255, "Comments",                            A::Left,   L::BlackOnWhite, true, false},
     {"Text9",    K::CommentsBox,   nullptr,   360, 6600, 6495, 1095, "",                                    A::Left,   L::Standard,    true,  false},
-    {"Command1", K::CommandButton, nullptr,  6960, 6600, 1095,  495, "Start",                               A::Left,   L::Command,     true,  false},
-    {"Command2", K::CommandButton, nullptr,  6960, 7200, 1095,  495, "End",                                 A::Left,   L::Command,     true,  false},
+    {"Command1", K::CommandButton, nullptr,  6960, 6600, 1095,  495, "&Start",                              A::Left,   L::Command,     true,  false},
+    {"Command2", K::CommandButton, nullptr,  6960, 7200, 1095,  495, "&End",                                A::Left,   L::Command,     true,  false},
 }};
 
-const std::array<const char*, 28> form1FocusOrder{
-    "Text1",   "Text2",    "Text4",    "Command1", "Option11", "Option1",  "Option2",
-    "Option5", "Option6",  "Option7",  "Option8",  "Option12", "Text3",    "Text5",
-    "Text6",   "Command2", "Text7",    "Text8",    "Command3", "Command4", "Option3",
-    "Option4", "Option9",  "Option10", "Text9",    "Check1",   "Text10",
-    "Command5"};
+// Top to bottom, left to right as the form reads; the Frequency Step group
+// beside the start and end groups comes after the start group. The fields
+// that only show results are not in it.
+const std::array<const char*, 25> form1FocusOrder{
+    "Option3",  "Option4",  "Text7",   "Command3", "Text8",    "Command4", "Check1",
+    "Text10",   "Command5", "Option11", "Option1", "Option2",  "Option5",  "Option9",
+    "Option10", "Option6",  "Option7", "Option8",  "Option12", "Text1",    "Text2",
+    "Text4",    "Text9",    "Command1", "Command2"};
 // clang-format on
 
 namespace {
@@ -128,7 +131,7 @@ QWidget* createControl(const ControlLayout& layout, QWidget* parent) {
         box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         box->setLineWrapMode(QPlainTextEdit::NoWrap);
-        box->setTabChangesFocus(true);
+        tabLeavesBox(box);
         widget = box;
         break;
     }
@@ -146,9 +149,11 @@ QWidget* createControl(const ControlLayout& layout, QWidget* parent) {
         break;
     case ControlKind::CommandButton: {
         auto* button = new QPushButton(caption, parent);
-        // Neither command is pressed by Enter or Escape.
+        // No command is the window's default or cancel button; Return
+        // presses the one that has the focus.
         button->setAutoDefault(false);
         button->setDefault(false);
+        pressOnReturn(button);
         widget = button;
         break;
     }
@@ -271,7 +276,33 @@ Form1Controls createForm1Controls(QWidget* client) {
     c.commentsField = named<QPlainTextEdit>(created, "Text9");
     c.startButton = named<QPushButton>(created, "Command1");
     c.endButton = named<QPushButton>(created, "Command2");
+
+    // The fields that only show what the program worked out.
+    for (QLineEdit* result : {c.totalCapacitanceField, c.foundKindField, c.foundFrequencyField}) {
+        result->setReadOnly(true);
+        result->setFocusPolicy(Qt::ClickFocus);
+    }
+    nameFieldsAfterLabels(c);
     return c;
+}
+
+void nameFieldsAfterLabels(const Form1Controls& c) {
+    const auto name = [](QWidget* field, QLabel* label, const QString& text) {
+        field->setAccessibleName(QString(text).remove(QLatin1Char('&')));
+        if (label != nullptr) {
+            label->setBuddy(field);
+        }
+    };
+    name(c.valueCountField, c.valueCountLabel, c.valueCountLabel->text());
+    name(c.capsPerValueField, c.capsPerValueLabel, c.capsPerValueLabel->text());
+    name(c.resistanceField, c.resistanceLabel, c.resistanceLabel->text());
+    name(c.totalCapacitanceField, c.totalCapacitanceLabel, c.totalCapacitanceLabel->text());
+    name(c.foundKindField, c.foundLabel, QStringLiteral("Found a (minimum or maximum)"));
+    name(c.foundFrequencyField, c.foundAtLabel, QStringLiteral("Found at (MHz)"));
+    name(c.inputFileField, c.inputFileLabel, c.inputFileLabel->text());
+    name(c.outputFileField, c.outputFileLabel, c.outputFileLabel->text());
+    name(c.targetField, nullptr, QStringLiteral("Target impedance line at (Ohms)"));
+    name(c.commentsField, c.commentsLabel, c.commentsLabel->text());
 }
 
 } // namespace bypass

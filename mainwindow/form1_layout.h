@@ -55,7 +55,7 @@ struct ControlLayout {
 extern const std::array<ControlLayout, 46> form1Layout;
 
 // The order in which Tab visits the controls; Text1 has the focus at start.
-extern const std::array<const char*, 28> form1FocusOrder;
+extern const std::array<const char*, 25> form1FocusOrder;
 
 // The controls once built, by name, for the code that works with them.
 struct Form1Controls {
@@ -123,5 +123,9 @@ struct Form1Controls {
 // order, with its place, caption, look and state at start, and sets the focus
 // order.
 Form1Controls createForm1Controls(QWidget* client);
+
+// Gives every field the caption of its label as its accessible name; again
+// whenever a label's caption changes.
+void nameFieldsAfterLabels(const Form1Controls& controls);
 
 } // namespace bypass

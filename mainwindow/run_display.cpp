@@ -109,7 +109,11 @@ void RunDisplay::resultLineCleared() {
 }
 
 void RunDisplay::caption(const std::string& text) {
-    controls_.startButton->setText(QString::fromStdString(text));
+    // "Start" again with its mnemonic; a progress caption has none.
+    QString shown = QString::fromStdString(text);
+    shown.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    controls_.startButton->setText(shown == QLatin1String("Start") ? QStringLiteral("&Start")
+                                                                   : shown);
 }
 
 void RunDisplay::refresh(Refresh what) {

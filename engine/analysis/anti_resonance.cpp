@@ -120,11 +120,11 @@ void nameTank(AntiResonance& peak, const std::vector<BankGroup>& groups, double 
 }
 
 void suggestRemedies(AntiResonance& peak, const CapacitorBank& bank, double valueCount,
-                     const SweepFrequency& at) {
+                     const SweepFrequency& at, const NetTerms& net) {
     const double fromHz = peak.inductive.resonantFrequencyHz;
     const double toHz = peak.capacitive.resonantFrequencyHz;
     const double omega = at.omega();
-    peak.peakBetween = highestBetween(BankImpedanceEvaluator(bank, valueCount), fromHz, toHz,
+    peak.peakBetween = highestBetween(BankImpedanceEvaluator(bank, valueCount, net), fromHz, toHz,
                                       {peak.frequencyHz, peak.magnitudeOhms});
 
     // Critical damping of the loop: R / n_inductive + R / n_capacitive = 2 sqrt(L / C).
@@ -137,7 +137,7 @@ void suggestRemedies(AntiResonance& peak, const CapacitorBank& bank, double valu
         }
     }
     {
-        const BankImpedanceEvaluator damped(*changed, valueCount);
+        const BankImpedanceEvaluator damped(*changed, valueCount, net);
         peak.dampedAtPeakOhms = damped.at(omega).magnitudeOhms;
         peak.dampedPeakBetween =
             highestBetween(damped, fromHz, toHz, {peak.frequencyHz, peak.dampedAtPeakOhms});
@@ -163,7 +163,7 @@ void suggestRemedies(AntiResonance& peak, const CapacitorBank& bank, double valu
     changed->notes[slot].clear();
     changed->resonantFrequency[slot] =
         resonantFrequencyOf(peak.splitCapacitanceFarads, peak.splitInductanceHenries);
-    const BankImpedanceEvaluator split(*changed, slot);
+    const BankImpedanceEvaluator split(*changed, slot, net);
     peak.splitEvaluated = true;
     peak.splitAtPeakOhms = split.at(omega).magnitudeOhms;
     peak.splitPeakBetween =
@@ -195,6 +195,33 @@ std::string groupText(const BankGroup& group, const char* behaviour) {
 
 std::string peakText(const ImpedancePeak& peak) {
     return ohmsText(peak.magnitudeOhms) + " at " + megahertzText(peak.frequencyHz);
+}
+
+AntiResonanceAnalysis analyseWith(const CapacitorBank& bank, double valueCount,
+                                  const SweepRange& range, const std::vector<TurningPoint>& turns,
+                                  const NetTerms& net) {
+    AntiResonanceAnalysis analysis;
+    const LocatedTurningPoints located = locateTurningPoints(range, turns);
+    if (!located.error.empty()) {
+        analysis.error = located.error;
+        return analysis;
+    }
+    const std::vector<BankGroup> groups = bankGroups(bank, valueCount);
+    for (size_t t = 0; t < turns.size(); ++t) {
+        if (turns[t].kind != TurnKind::Max) {
+            continue;
+        }
+        const SweepFrequency& at = located.frequencies[t];
+        AntiResonance peak;
+        peak.frequencyHz = at.hertz();
+        peak.magnitudeOhms = turns[t].magnitudeOhms;
+        nameTank(peak, groups, at.omega());
+        if (peak.bracketed) {
+            suggestRemedies(peak, bank, valueCount, at, net);
+        }
+        analysis.peaks.push_back(peak);
+    }
+    return analysis;
 }
 
 } // namespace
@@ -239,29 +266,12 @@ ImpedancePeak highestImpedanceBetween(const CapacitorBank& bank, double valueCou
 
 AntiResonanceAnalysis analyseAntiResonances(const CapacitorBank& bank, double valueCount,
                                             const SweepRange& range,
-                                            const std::vector<TurningPoint>& turns) {
-    AntiResonanceAnalysis analysis;
-    const LocatedTurningPoints located = locateTurningPoints(range, turns);
-    if (!located.error.empty()) {
-        analysis.error = located.error;
-        return analysis;
+                                            const std::vector<TurningPoint>& turns,
+                                            const NetCircuit* net) {
+    if (net != nullptr) {
+        return analyseWith(net->effectiveBank, net->valueCount, range, turns, net->terms());
     }
-    const std::vector<BankGroup> groups = bankGroups(bank, valueCount);
-    for (size_t t = 0; t < turns.size(); ++t) {
-        if (turns[t].kind != TurnKind::Max) {
-            continue;
-        }
-        const SweepFrequency& at = located.frequencies[t];
-        AntiResonance peak;
-        peak.frequencyHz = at.hertz();
-        peak.magnitudeOhms = turns[t].magnitudeOhms;
-        nameTank(peak, groups, at.omega());
-        if (peak.bracketed) {
-            suggestRemedies(peak, bank, valueCount, at);
-        }
-        analysis.peaks.push_back(peak);
-    }
-    return analysis;
+    return analyseWith(bank, valueCount, range, turns, NetTerms{});
 }
 
 std::string antiResonanceText(const AntiResonanceAnalysis& analysis) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "engine/bank/capacitor_bank.h"
+#include "engine/net/power_net.h"
 #include "engine/sweep/sweep.h"
 
 #include <string>
@@ -79,9 +80,12 @@ struct AntiResonanceAnalysis {
 
 // The analysis of a completed run: its bank (values 1 .. valueCount), its
 // range and the turning points its sweep reported, in their order.
+// With a power net, the groups are those of the net's effective bank (C
+// derated, L with its mounting) and every |Z| is the net's.
 AntiResonanceAnalysis analyseAntiResonances(const CapacitorBank& bank, double valueCount,
                                             const SweepRange& range,
-                                            const std::vector<TurningPoint>& turns);
+                                            const std::vector<TurningPoint>& turns,
+                                            const NetCircuit* net = nullptr);
 
 // The groups of identical entries among values 1 .. valueCount with a count
 // above 0, in the order of their first slot.

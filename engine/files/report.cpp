@@ -140,10 +140,11 @@ std::string reportEndStamp(const std::tm& localTime) {
 }
 
 std::string internalReportOpening(const std::tm& localTime, std::string_view comments,
-                                  const InternalConditions& conditions, const CapacitorBank& bank) {
+                                  const InternalConditions& conditions, const CapacitorBank& bank,
+                                  std::string_view netSection) {
     return reportStartStamp(localTime) + reportCommentBlock(comments) +
            internalInitialConditions(conditions) + internalBankTable(bank, conditions.valueCount) +
-           turningPointHeading();
+           std::string(netSection) + turningPointHeading();
 }
 
 std::string listInitialConditions(const ListConditions& conditions) {
@@ -193,10 +194,11 @@ std::string listBankTable(const CapacitorBank& bank, double valueCount) {
 }
 
 std::string listReportOpening(const std::tm& localTime, std::string_view comments,
-                              const ListConditions& conditions, const CapacitorBank& bank) {
+                              const ListConditions& conditions, const CapacitorBank& bank,
+                              std::string_view netSection) {
     return reportStartStamp(localTime) + reportCommentBlock(comments) +
            listInitialConditions(conditions) + listBankTable(bank, conditions.valueCount) +
-           turningPointHeading();
+           std::string(netSection) + turningPointHeading();
 }
 
 } // namespace bypass

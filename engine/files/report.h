@@ -42,8 +42,11 @@ std::string turningPointRow(const TurningPoint& point);
 std::string reportEndStamp(const std::tm& localTime);
 
 // Everything the internal run writes before the first turning point.
+// A run with a power net has its net section (net_report.h) after the bank
+// table; without one the opening is as it always was.
 std::string internalReportOpening(const std::tm& localTime, std::string_view comments,
-                                  const InternalConditions& conditions, const CapacitorBank& bank);
+                                  const InternalConditions& conditions, const CapacitorBank& bank,
+                                  std::string_view netSection = {});
 
 struct ListConditions {
     std::string inputFileName;
@@ -59,6 +62,7 @@ std::string listBankTable(const CapacitorBank& bank, double valueCount);
 
 // Everything the list-file run writes before the first turning point.
 std::string listReportOpening(const std::tm& localTime, std::string_view comments,
-                              const ListConditions& conditions, const CapacitorBank& bank);
+                              const ListConditions& conditions, const CapacitorBank& bank,
+                              std::string_view netSection = {});
 
 } // namespace bypass

@@ -39,7 +39,8 @@ std::vector<SweepFrequency> exportFrequencies(const SweepRange& range, int point
 }
 
 ImpedanceCurve impedanceCurve(const CapacitorBank& bank, double valueCount, const SweepRange& range,
-                              const std::vector<TurningPoint>& turns, int pointsPerDecade) {
+                              const std::vector<TurningPoint>& turns, int pointsPerDecade,
+                              const NetCircuit* net) {
     ImpedanceCurve curve;
     if (pointsPerDecade < 1 || pointsPerDecade > maximumPointsPerDecade) {
         curve.error = "The number of points per decade must be from 1 to " +
@@ -63,7 +64,8 @@ ImpedanceCurve impedanceCurve(const CapacitorBank& bank, double valueCount, cons
         omegas.push_back(f.omega());
     }
     const std::vector<ComplexImpedance> impedances =
-        BankImpedanceEvaluator(bank, valueCount).at(omegas);
+        (net != nullptr ? BankImpedanceEvaluator(*net) : BankImpedanceEvaluator(bank, valueCount))
+            .at(omegas);
 
     curve.points.reserve(frequencies.size());
     size_t turn = 0;

@@ -36,8 +36,11 @@ struct ImpedanceCurve {
 // The export of a completed run: its bank (values 1 .. valueCount), its range
 // and the turning points its sweep reported, in their order. At a turning
 // point the magnitude and phase are that turning point's, bit for bit.
+// With a power net, the net's impedance (the bank then is the net's nominal
+// bank and is not read).
 ImpedanceCurve impedanceCurve(const CapacitorBank& bank, double valueCount, const SweepRange& range,
-                              const std::vector<TurningPoint>& turns, int pointsPerDecade);
+                              const std::vector<TurningPoint>& turns, int pointsPerDecade,
+                              const NetCircuit* net = nullptr);
 
 // RFC 4180 CSV with CR LF line ends: the header row
 // frequency_Hz,Z_real_ohm,Z_imag_ohm,Z_magnitude_ohm,phase_deg, then one row

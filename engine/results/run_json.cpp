@@ -172,6 +172,78 @@ void writeBank(JsonWriter& json, const CapacitorBank& bank, double valueCount) {
     json.endArray();
 }
 
+template <class Value>
+void optionalField(JsonWriter& json, std::string_view name, const std::optional<Value>& value) {
+    if (value) {
+        json.field(name, *value);
+    } else {
+        json.key(name);
+        json.null();
+    }
+}
+
+void writeNet(JsonWriter& json, const PowerNet* net, const NetCircuit* circuit) {
+    json.key("net");
+    if (net == nullptr || circuit == nullptr) {
+        json.null();
+        return;
+    }
+    json.beginObject();
+    json.field("file", net->fileName);
+    json.key("vrm");
+    if (net->vrm) {
+        json.beginObject();
+        json.field("resistanceOhms", net->vrm->resistanceOhms);
+        json.field("inductanceHenries", net->vrm->inductanceHenries);
+        json.field("inductanceSource", net->vrm->bandwidthHz ? "bandwidth" : "given");
+        optionalField(json, "bandwidthHz", net->vrm->bandwidthHz);
+        json.endObject();
+    } else {
+        json.null();
+    }
+    json.key("plane");
+    if (net->plane) {
+        json.beginObject();
+        json.field("capacitanceFarads", net->plane->capacitanceFarads);
+        json.field("capacitanceSource",
+                   net->plane->capacitanceSource == NetValueSource::FromGeometry ? "geometry"
+                                                                                 : "given");
+        json.field("lossTangent", net->plane->lossTangent);
+        optionalField(json, "relativePermittivity", net->plane->relativePermittivity);
+        optionalField(json, "firstCavityResonanceHz", net->plane->firstCavityResonanceHz);
+        json.endObject();
+    } else {
+        json.null();
+    }
+    json.key("spreading");
+    if (net->spreading) {
+        json.beginObject();
+        json.field("inductanceHenries", net->spreading->inductanceHenries);
+        json.field("resistanceOhms", net->spreading->resistanceOhms);
+        json.endObject();
+    } else {
+        json.null();
+    }
+    optionalField(json, "mountingInductanceHenries", net->mountingInductanceHenries);
+    optionalField(json, "railVoltageVolts", net->railVoltageVolts);
+    json.key("entries");
+    json.beginArray();
+    const int last = lastBankSlot(circuit->valueCount);
+    for (int i = 1; i <= last; ++i) {
+        const NetEntry& entry = circuit->entries[static_cast<size_t>(i)];
+        json.beginObject();
+        json.field("slot", i);
+        json.field("capacitanceFarads", entry.capacitanceFarads);
+        json.field("capacitanceSource",
+                   entry.capacitanceSource == NetValueSource::FromBiasCurve ? "biasCurve" : "bank");
+        json.field("biasExtrapolated", entry.biasExtrapolated);
+        json.field("mountingInductanceHenries", entry.mountingInductanceHenries);
+        json.endObject();
+    }
+    json.endArray();
+    json.endObject();
+}
+
 void writeTurningPoints(JsonWriter& json, const std::vector<TurningPoint>& turns,
                         const std::vector<SweepFrequency>& frequencies) {
     json.key("turningPoints");
@@ -355,7 +427,8 @@ std::string jsonNumber(double value) {
 RunJson runJson(const RunInputs& inputs, const CapacitorBank& bank, double valueCount,
                 const std::vector<TurningPoint>& turns,
                 const std::optional<ComplianceResult>& compliance,
-                const std::optional<AntiResonanceAnalysis>& analysis) {
+                const std::optional<AntiResonanceAnalysis>& analysis, const PowerNet* net,
+                const NetCircuit* circuit) {
     RunJson result;
     const SweepRange range{inputs.startExponent, inputs.endExponent, inputs.sweepStepFraction};
     const LocatedTurningPoints located = locateTurningPoints(range, turns);
@@ -373,6 +446,7 @@ RunJson runJson(const RunInputs& inputs, const CapacitorBank& bank, double value
     writeTurningPoints(json, turns, located.frequencies);
     writeCompliance(json, compliance);
     writeAnalysis(json, analysis);
+    writeNet(json, net, circuit);
     json.endObject();
     result.text = json.finish();
     return result;

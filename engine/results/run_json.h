@@ -6,6 +6,7 @@
 #include "engine/analysis/anti_resonance.h"
 #include "engine/analysis/target_compliance.h"
 #include "engine/bank/capacitor_bank.h"
+#include "engine/net/power_net.h"
 #include "engine/run/run_settings.h"
 #include "engine/sweep/sweep.h"
 
@@ -49,11 +50,13 @@ RunInputs runInputsOf(const RunSettings& settings, std::string programVersion, s
                       std::optional<double> targetOhms);
 
 // The document for a run over values 1 .. valueCount of the bank whose sweep
-// reported `turns`. Compliance and analysis are null when not given.
+// reported `turns`. Compliance and analysis are null when not given; so is
+// the net, unless the run had one (its file's net and the circuit applied).
 RunJson runJson(const RunInputs& inputs, const CapacitorBank& bank, double valueCount,
                 const std::vector<TurningPoint>& turns,
                 const std::optional<ComplianceResult>& compliance,
-                const std::optional<AntiResonanceAnalysis>& analysis);
+                const std::optional<AntiResonanceAnalysis>& analysis, const PowerNet* net = nullptr,
+                const NetCircuit* circuit = nullptr);
 
 // A JSON string literal: quotes, backslashes and control characters escaped,
 // bytes that are not UTF-8 replaced by U+FFFD, so the document stays valid.

@@ -52,6 +52,12 @@ RunOutcome calcinternal(const RunSettings& settings, RunState& state, GraphOutpu
         return run.refuse(refusal->message); // the bank stays built
     }
 
+    std::string netRefused;
+    const std::unique_ptr<NetCircuit> net = runNetCircuit(run, netRefused);
+    if (!netRefused.empty()) {
+        return run.refuse(netRefused); // the bank stays built
+    }
+
     ReportFile report;
     if (std::optional<FileProblem> problem = report.create(settings.outputFileName)) {
         return run.end(RunOutcome::failed(std::move(*problem)));
@@ -60,13 +66,14 @@ RunOutcome calcinternal(const RunSettings& settings, RunState& state, GraphOutpu
         internalReportOpening(localTimeNow(), settings.comments,
                               {settings.resistanceOhms, state.valueCount, settings.capsPerValue,
                                settings.totalCapacitanceMicrofarads},
-                              state.bank));
+                              state.bank, runNetSection(run, net.get())));
     drawFrame(run);
 
     if (isOneOf(refusal, {Check::EndFrequency})) {
         return refuseAfterOpening(run, report, refusal->message);
     }
-    if (std::optional<RunOutcome> stopped = sweepBank(run, report, sweptRange(settings))) {
+    if (std::optional<RunOutcome> stopped =
+            sweepBank(run, report, sweptRange(settings), net.get())) {
         return *stopped;
     }
     return finishRun(run, report, settings.comments);

@@ -1,5 +1,6 @@
 // calcfromfile: the bank read from a capacitor list file.
 #include "engine/files/list_file.h"
+#include "engine/files/net_file.h"
 #include "engine/files/output_file.h"
 #include "engine/files/report.h"
 #include "engine/run/run_steps.h"
@@ -89,6 +90,12 @@ RunOutcome calcfromfile(const RunSettings& settings, RunState& state, GraphOutpu
         return run.refuseWhileRunning(
             listFileError(settings.inputFileName, entries.errorLine, entries.error));
     }
+    // A [[part]] of the net file beyond the list is refused with the list's
+    // own problems, before the window shows what was read.
+    if (std::string refused = checkNetEntries(settings.net, lastBankSlot(entries.valueCount));
+        !refused.empty()) {
+        return run.refuseWhileRunning(refused);
+    }
     events.commentsReplaced(runComments);
     state.valueCount = entries.valueCount;
     events.bankReplaced(state.bank, state.valueCount);
@@ -96,6 +103,8 @@ RunOutcome calcfromfile(const RunSettings& settings, RunState& state, GraphOutpu
     events.totalCapacitance(entries.totalCapacitanceMicrofarads);
     events.refresh(Refresh::Everything);
 
+    std::string netRefused;
+    const std::unique_ptr<NetCircuit> net = runNetCircuit(run, netRefused);
     ReportFile report;
     if (std::optional<FileProblem> problem = report.create(settings.outputFileName)) {
         return run.end(RunOutcome::failed(std::move(*problem)));
@@ -103,13 +112,14 @@ RunOutcome calcfromfile(const RunSettings& settings, RunState& state, GraphOutpu
     report.write(listReportOpening(localTimeNow(), runComments,
                                    {settings.inputFileName, settings.outputFileName,
                                     state.valueCount, entries.totalCapacitanceMicrofarads},
-                                   state.bank));
+                                   state.bank, runNetSection(run, net.get())));
     drawFrame(run);
 
     if (refusal && refusal->check == SettingsCheck::EndFrequency) {
         return refuseAfterOpening(run, report, refusal->message);
     }
-    if (std::optional<RunOutcome> stopped = sweepBank(run, report, sweptRange(settings))) {
+    if (std::optional<RunOutcome> stopped =
+            sweepBank(run, report, sweptRange(settings), net.get())) {
         return *stopped;
     }
     if (settings.targetLineTicked && settings.targetImpedanceOhms >= 0.00001) {

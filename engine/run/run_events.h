@@ -53,6 +53,9 @@ class RunEvents {
     // A notice beside the outcome (a report that could not be closed after a
     // refusal, for one).
     virtual void message(const std::string& text) { (void)text; }
+    // Something about the run's power net that the user should know before
+    // trusting the curve (net_report.h's warnings), before the sweep.
+    virtual void netWarning(const std::string& text) { (void)text; }
     // A completed run's comments, for the graph data window.
     virtual void graphComments(const std::string& comments) { (void)comments; }
 

@@ -3,6 +3,7 @@
 // test directly), and the checks a run makes of it before it starts work.
 #pragma once
 
+#include "engine/net/power_net.h"
 #include "engine/sweep/frequency_plan.h"
 
 #include <optional>
@@ -37,6 +38,11 @@ struct RunSettings {
     int startExponent = 6;      // the sweep starts at 10^startExponent Hz
     int endExponent = 9;        // and ends at 10^endExponent Hz
     double stepFraction = 0.0001;
+
+    // The power net around the bank, as its net file states it (read by the
+    // caller with readNetFile); empty: the bank alone. The run refuses a
+    // [[part]] entry outside its bank.
+    PowerNet net;
 };
 
 // The frequencies the run sweeps: the settings' range, with a ten times finer

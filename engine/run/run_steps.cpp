@@ -1,5 +1,7 @@
 #include "engine/run/run_steps.h"
 
+#include "engine/files/net_file.h"
+#include "engine/files/net_report.h"
 #include "engine/files/output_file.h"
 #include "engine/files/report.h"
 
@@ -104,10 +106,34 @@ void drawFrame(ActiveRun& run) {
     run.events.refresh(Refresh::Caption);
 }
 
-std::optional<RunOutcome> sweepBank(ActiveRun& run, ReportFile& report, const SweepRange& range) {
+std::unique_ptr<NetCircuit> runNetCircuit(const ActiveRun& run, std::string& refused) {
+    const PowerNet& net = run.settings.net;
+    refused = checkNetEntries(net, lastBankSlot(run.state.valueCount));
+    if (!refused.empty() || net.empty()) {
+        return nullptr;
+    }
+    return std::make_unique<NetCircuit>(applyNet(net, run.state.bank, run.state.valueCount));
+}
+
+std::string runNetSection(const ActiveRun& run, const NetCircuit* net) {
+    if (net == nullptr) {
+        return {};
+    }
+    for (const std::string& warning :
+         netWarnings(run.settings.net, *net, run.state.bank, sweptRange(run.settings))) {
+        run.events.netWarning(warning);
+    }
+    return netReportSection(run.settings.net, *net);
+}
+
+std::optional<RunOutcome> sweepBank(ActiveRun& run, ReportFile& report, const SweepRange& range,
+                                    const NetCircuit* net) {
     RunOutlets outlets(run, report);
-    if (sweepImpedance(run.state.bank, run.state.valueCount, range, outlets,
-                       {run.options.workers})) {
+    const bool completed = net != nullptr
+                               ? sweepImpedance(*net, range, outlets, {run.options.workers})
+                               : sweepImpedance(run.state.bank, run.state.valueCount, range,
+                                                outlets, {run.options.workers});
+    if (completed) {
         return std::nullopt;
     }
     report.discard();

@@ -6,6 +6,7 @@
 #include "engine/run/run.h"
 #include "engine/sweep/sweep.h"
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -60,7 +61,17 @@ void drawFrame(ActiveRun& run);
 // way throws the report away, so an earlier file of that name stays as it
 // was, and puts the graph back as it was before the run: the result is then
 // its outcome.
-std::optional<RunOutcome> sweepBank(ActiveRun& run, ReportFile& report, const SweepRange& range);
+// With a power net, the net's circuit is swept instead of the bank alone.
+std::optional<RunOutcome> sweepBank(ActiveRun& run, ReportFile& report, const SweepRange& range,
+                                    const NetCircuit* net = nullptr);
+
+// The run's power net applied to its bank, or nothing for a run without one
+// (or with an empty one). The refusal of a [[part]] entry outside the bank
+// is the text set in `refused`.
+std::unique_ptr<NetCircuit> runNetCircuit(const ActiveRun& run, std::string& refused);
+
+// The report's net section and the warnings for a run with a net.
+std::string runNetSection(const ActiveRun& run, const NetCircuit* net);
 
 // The end-frequency refusal, made once the report has its opening and the
 // frame is drawn: nothing is written, and the graph is put back.

@@ -1,7 +1,7 @@
 // bypasscalc-batch and SPICE both ways: --spice writes a deck that ngspice
 // runs as it is, giving the impedance of the program's own Touchstone export
-// at every point; --fit takes makers' SPICE models as it takes Touchstone
-// files; and what either refuses leaves every file as it was.
+// at every point, with and without a power net; --fit takes makers' SPICE models as it takes
+// Touchstone files; and what either refuses leaves every file as it was.
 #include "engine/files/touchstone.h"
 
 #include "tests/scratch_folder.h"
@@ -118,9 +118,16 @@ TEST_P(DeckThroughNgspice, GivesTheTouchstoneExportsImpedanceAtEveryPoint) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, DeckThroughNgspice,
-    testing::Values(Case{"ListBank", "--list DIR/caps.txt", 3, 200},
-                    Case{"ListBankWide", "--list DIR/caps.txt --start 5 --end 10", 5, 50},
-                    Case{"InternalBank", "--values 20 --caps 3 --resistance 0.03", 3, 100}),
+    testing::Values(
+        Case{"ListBank", "--list DIR/caps.txt", 3, 200},
+        Case{"ListBankWide", "--list DIR/caps.txt --start 5 --end 10", 5, 50},
+        Case{"InternalBank", "--values 20 --caps 3 --resistance 0.03", 3, 100},
+        Case{"ListBankInItsNet", "--list DIR/caps.txt --net " EXAMPLES_FOLDER "/board-net.toml", 3,
+             200},
+        Case{"InternalBankInTheNetWide",
+             "--values 12 --caps 2 --resistance 0.02 --start 5 --end 10 --net " EXAMPLES_FOLDER
+             "/board-net.toml",
+             5, 40}),
     [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 TEST_F(BatchSpice, TheDeckIsWrittenOnlyForACompletedRunAndNeverOverAnotherFile) {

@@ -99,7 +99,7 @@ std::string withoutWrittenLine(const std::string& text) {
 TEST_F(GraphWindowCurves, SaveCurveSitsBetweenClearGraphAndPrintGraph) {
     QPushButton* save = saveCurveButton();
     ASSERT_NE(save, nullptr);
-    EXPECT_EQ(save->text().toStdString(), "Save Curve...");
+    EXPECT_EQ(save->text().toStdString(), "Save C&urve...");
     EXPECT_EQ(save->geometry(), screenRect(5340, 7080, 1215, 375));
     const QRect clear = graph1.findChild<QPushButton*>(QStringLiteral("Command1"))->geometry();
     const QRect print = graph1.findChild<QPushButton*>(QStringLiteral("Command4"))->geometry();
@@ -242,7 +242,8 @@ TEST_F(GraphWindowCurves, TheReadoutShowsEveryCurveInFullAndFollowsTheArrowKeys)
     EXPECT_EQ(QToolTip::text(), graph1.readoutText());
     const QStringList lines = graph1.readoutText().split(QLatin1Char('\n'));
     ASSERT_EQ(lines.size(), 4);
-    EXPECT_TRUE(lines[3].startsWith(QStringLiteral("Blue (run3.txt): |Z| = "))) << lines[3].toStdString();
+    EXPECT_TRUE(lines[3].startsWith(QStringLiteral("Blue (run3.txt): |Z| = ")))
+        << lines[3].toStdString();
     EXPECT_EQ(readout->accessibleDescription(), graph1.readoutText());
     EXPECT_EQ(lines.join(QStringLiteral(" | ")), graph1.readoutLine());
 
@@ -300,7 +301,7 @@ TEST_F(GraphWindowCurves, TheDataWindowShowsComplianceOnlyForCurvesWithATarget) 
 TEST_F(GraphWindowCurves, AnalysisShowsTheCurvesAnalysisInItsOwnWindow) {
     auto* analysis = form4.findChild<QPushButton*>(QStringLiteral("Command1"));
     ASSERT_NE(analysis, nullptr);
-    EXPECT_EQ(analysis->text().toStdString(), "Analysis");
+    EXPECT_EQ(analysis->text().toStdString(), "&Analysis");
     EXPECT_EQ(analysis->geometry(), screenRect(5280, 3440, 1335, 375));
     auto* text2 = form4.findChild<QPlainTextEdit*>(QStringLiteral("Text2"));
     EXPECT_FALSE(analysis->geometry().intersects(text2->geometry()));

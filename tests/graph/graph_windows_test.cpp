@@ -127,11 +127,11 @@ TEST_P(GraphWindowButton, SitsAlongTheBottomEdgeWithItsCaptionAndTheWindowsFont)
 }
 
 INSTANTIATE_TEST_SUITE_P(GraphWindows, GraphWindowButton,
-                         ::testing::Values(ButtonCase{"Command5", "Show Grid", 240, 1335},
-                                           ButtonCase{"Command2", "Run Another", 2400, 1335},
-                                           ButtonCase{"Command1", "Clear graph", 3960, 1335},
-                                           ButtonCase{"Command4", "Print Graph", 6600, 1335},
-                                           ButtonCase{"Command3", "End", 8160, 855}),
+                         ::testing::Values(ButtonCase{"Command5", "Show &Grid", 240, 1335},
+                                           ButtonCase{"Command2", "&Run Another", 2400, 1335},
+                                           ButtonCase{"Command1", "&Clear graph", 3960, 1335},
+                                           ButtonCase{"Command4", "&Print Graph", 6600, 1335},
+                                           ButtonCase{"Command3", "&End", 8160, 855}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 struct SignalCase {

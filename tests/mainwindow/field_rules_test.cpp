@@ -221,7 +221,7 @@ TEST_P(StartCaptionReset, PutsBackStartOnlyForTheInputsOfARun) {
     click("Check1");
     control<QPushButton>("Command1")->setText("Running");
     c.action(*this);
-    EXPECT_EQ(control<QPushButton>("Command1")->text(), c.resets ? "Start" : "Running");
+    EXPECT_EQ(control<QPushButton>("Command1")->text(), c.resets ? "&Start" : "Running");
 }
 
 CaptionCase clicking(const char* name, bool resets) {

@@ -25,6 +25,7 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -146,7 +147,8 @@ class Form1Test : public testing::Test {
     // The button of a window with this caption.
     static QPushButton* buttonWithCaption(QWidget& window, const QString& caption) {
         for (QPushButton* button : window.findChildren<QPushButton*>()) {
-            if (button->text() == caption) {
+            // The caption as shown, without its mnemonic mark.
+            if (QString(button->text()).remove(QLatin1Char('&')) == caption) {
                 return button;
             }
         }
@@ -181,5 +183,21 @@ class Form1Test : public testing::Test {
     FileDialogHandler previousDialog;
     DesktopOpener previousOpener;
 };
+
+// End and closing the main window leave the event loop, so these run inside
+// it; a second timer ends the loop and fails the test if they do not.
+inline void expectEventLoopEndsAfter(const std::function<void()>& action) {
+    bool timedOut = false;
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [&timedOut] {
+        timedOut = true;
+        QCoreApplication::exit(1);
+    });
+    guard.start(10000);
+    QTimer::singleShot(0, action);
+    EXPECT_EQ(QApplication::exec(), 0);
+    EXPECT_FALSE(timedOut);
+}
 
 } // namespace bypass

@@ -49,13 +49,13 @@ class MenusTest : public Form1Test {
 TEST_F(MenusTest, MenuBarHoldsTheTitlesInOrder) {
     const QList<QAction*> titles = form->menuBar()->actions();
     const std::vector<std::pair<QString, bool>> expected{
-        {"File", true},
+        {"&File", true},
         {QString(21, ' '), false},
         {QString(26, ' '), false},
         {QString(27, ' '), false},
-        {"Graph Background" + QString(13, ' '), true},
-        {" About ", false},
-        {"Help", false},
+        {"&Graph Background" + QString(13, ' '), true},
+        {" &About ", false},
+        {"&Help", false},
     };
     ASSERT_EQ(titles.size(), static_cast<qsizetype>(expected.size()));
     for (size_t i = 0; i < expected.size(); ++i) {
@@ -69,11 +69,11 @@ TEST_F(MenusTest, MenuBarHoldsTheTitlesInOrder) {
     }
     const QList<QAction*> fileItems = titles[0]->menu()->actions();
     ASSERT_EQ(fileItems.size(), 1);
-    EXPECT_EQ(fileItems[0]->text(), "Add Part from Touchstone...");
+    EXPECT_EQ(fileItems[0]->text(), "Add Part from &Touchstone...");
     const QList<QAction*> items = titles[4]->menu()->actions();
     ASSERT_EQ(items.size(), 2);
-    EXPECT_EQ(items[0]->text(), "White Graph Background");
-    EXPECT_EQ(items[1]->text(), "Gray Graph Background");
+    EXPECT_EQ(items[0]->text(), "&White Graph Background");
+    EXPECT_EQ(items[1]->text(), "G&ray Graph Background");
     expectBackground(whiteGraphBackground);
 }
 

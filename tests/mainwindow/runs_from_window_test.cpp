@@ -77,7 +77,7 @@ TEST_F(RunFromWindowTest, StartWithEmptyFieldsIsRefusedAndLeavesItsProgressCapti
     EXPECT_EQ(form->runState().curveNumber, 1);
 
     type("Text4", "1");
-    EXPECT_EQ(control<QPushButton>("Command1")->text(), "Start");
+    EXPECT_EQ(control<QPushButton>("Command1")->text(), "&Start");
 }
 
 TEST_F(RunFromWindowTest, CompletedRunWritesTheReportAndShowsTheGraph) {
@@ -89,7 +89,7 @@ TEST_F(RunFromWindowTest, CompletedRunWritesTheReportAndShowsTheGraph) {
     expectShowingResults();
     EXPECT_EQ(beeps, 2);
     EXPECT_EQ(form->runState().curveNumber, 2);
-    EXPECT_EQ(control<QPushButton>("Command1")->text(), "Start");
+    EXPECT_EQ(control<QPushButton>("Command1")->text(), "&Start");
     // The result line holds the last turning point of the sweep.
     EXPECT_EQ(text("Text5"), "Min");
     EXPECT_EQ(text("Text6"), "503.29");
@@ -227,7 +227,7 @@ TEST_P(TargetTextAtStart, IsRefusedOnlyWhenItHoldsNoNumber) {
     EXPECT_EQ(messages, std::vector<std::string>{c.message});
     EXPECT_FALSE(std::filesystem::exists(path("report.txt")));
     EXPECT_EQ(form->runState().curveNumber, 1);
-    EXPECT_EQ(control<QPushButton>("Command1")->text(), "Start");
+    EXPECT_EQ(control<QPushButton>("Command1")->text(), "&Start");
     expectEnteringSettings();
 }
 
@@ -246,22 +246,6 @@ TEST_F(RunFromWindowTest, CommentsTravelWithCrLfInTheRunsAndNewlinesInTheBox) {
     EXPECT_EQ(withNewlineBreaks("one\r\ntwo\rthree\n"), "one\ntwo\nthree\n");
     control<QPlainTextEdit>("Text9")->setPlainText("one\ntwo\n");
     EXPECT_EQ(form->currentSettings().comments, "one\ntwo\n");
-}
-
-// End and closing the main window leave the event loop, so these run inside
-// it; a second timer ends the loop and fails the test if they do not.
-void expectEventLoopEndsAfter(const std::function<void()>& action) {
-    bool timedOut = false;
-    QTimer guard;
-    guard.setSingleShot(true);
-    QObject::connect(&guard, &QTimer::timeout, [&timedOut] {
-        timedOut = true;
-        QCoreApplication::exit(1);
-    });
-    guard.start(10000);
-    QTimer::singleShot(0, action);
-    EXPECT_EQ(QApplication::exec(), 0);
-    EXPECT_FALSE(timedOut);
 }
 
 TEST_F(RunFromWindowTest, EndOnEitherWindowOrClosingTheMainWindowEndsTheProgram) {
@@ -306,7 +290,7 @@ TEST_F(RunFromWindowTest, LongRunShowsItsProgressHoldsInputBackAndStopsOnEscape)
     EXPECT_TRUE(sawProgress);
     EXPECT_EQ(captionDuringRun, "Running");
     EXPECT_TRUE(messages.empty());
-    EXPECT_EQ(control<QPushButton>("Command1")->text(), "Start");
+    EXPECT_EQ(control<QPushButton>("Command1")->text(), "&Start");
     EXPECT_FALSE(progress->isVisible());
     EXPECT_TRUE(control<QRadioButton>("Option3")->isChecked());
     EXPECT_EQ(text("Text1"), "500");
@@ -341,7 +325,7 @@ TEST_F(RunFromWindowTest, AReportThatCannotBeWrittenLeavesTheGraphAsItWas) {
                                                  "\": No such file or directory"});
     expectEnteringSettings();
     EXPECT_EQ(form->runState().curveNumber, 2);
-    EXPECT_EQ(control<QPushButton>("Command1")->text(), "Start");
+    EXPECT_EQ(control<QPushButton>("Command1")->text(), "&Start");
     EXPECT_EQ(beeps, 2) << "only the first run completed";
     EXPECT_TRUE(form->graphCanvases().graph.image() == graphBefore) << "no half-drawn curve";
     EXPECT_TRUE(form->graphCanvases().legend.image() == legendBefore) << "no legend row";

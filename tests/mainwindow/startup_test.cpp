@@ -53,22 +53,22 @@ struct ControlCase {
 const ControlCase controls[] = {
     {"Label1", "QLabel", "Bypass Cap Impedance Calculator", "client", {208, 8, 337, 81}, true},
     {"Frame4", "QGroupBox", "", "client", {24, 96, 481, 33}, true},
-    {"Option3", "QRadioButton", "Use Internally Defined Values", "Frame4", {24, 8, 193, 17}, true},
-    {"Option4", "QRadioButton", "Input Values From File", "Frame4", {272, 8, 193, 17}, true},
+    {"Option3", "QRadioButton", "Use &Internally Defined Values", "Frame4", {24, 8, 193, 17}, true},
+    {"Option4", "QRadioButton", "Input &Values From File", "Frame4", {272, 8, 193, 17}, true},
     {"Label11", "QLabel", "Input Filename", "client", {24, 136, 105, 17}, false},
     {"Text7", "QLineEdit", "", "client", {136, 136, 289, 19}, false},
-    {"Command3", "QPushButton", "Browse", "client", {432, 136, 73, 25}, false},
+    {"Command3", "QPushButton", "&Browse", "client", {432, 136, 73, 25}, false},
     {"Label12", "QLabel", "Output Filename", "client", {24, 168, 105, 17}, true},
     {"Text8", "QLineEdit", "", "client", {136, 168, 289, 19}, true},
-    {"Command4", "QPushButton", "Browse", "client", {432, 168, 73, 25}, true},
+    {"Command4", "QPushButton", "Bro&wse", "client", {432, 168, 73, 25}, true},
     {"Check1",
      "QCheckBox",
-     "Check to draw target impedance line at (Ohms)",
+     "Check to draw &target impedance line at (Ohms)",
      "client",
      {32, 200, 297, 17},
      false},
     {"Text10", "QLineEdit", "", "client", {328, 200, 65, 19}, false},
-    {"Command5", "QPushButton", "Target from rail...", "client", {396, 200, 109, 16}, false},
+    {"Command5", "QPushButton", "Target from &rail...", "client", {396, 200, 109, 16}, false},
     {"Frame1", "QGroupBox", "Start Frequency", "client", {24, 224, 377, 33}, true},
     {"Option11", "QRadioButton", "10^5", "Frame1", {112, 8, 57, 17}, true},
     {"Option1", "QRadioButton", "10^6", "Frame1", {184, 8, 57, 17}, true},
@@ -100,8 +100,8 @@ const ControlCase controls[] = {
     {"Text6", "QLineEdit", "", "client", {336, 408, 113, 19}, true},
     {"Label14", "QLabel", "Comments", "client", {24, 424, 105, 17}, true},
     {"Text9", "QPlainTextEdit", "", "client", {24, 440, 433, 73}, true},
-    {"Command1", "QPushButton", "Start", "client", {464, 440, 73, 33}, true},
-    {"Command2", "QPushButton", "End", "client", {464, 480, 73, 33}, true},
+    {"Command1", "QPushButton", "&Start", "client", {464, 440, 73, 33}, true},
+    {"Command2", "QPushButton", "&End", "client", {464, 480, 73, 33}, true},
 };
 
 class StartupTest : public Form1Test {
@@ -272,7 +272,9 @@ std::vector<std::string> tabOrder(QWidget* first) {
     std::vector<std::string> names;
     QWidget* widget = first;
     do {
-        if (widget->focusPolicy() != Qt::NoFocus && widget->isVisible() && widget->isEnabled()) {
+        const bool stop = (widget->focusPolicy() & Qt::TabFocus) != 0 ||
+                          qobject_cast<QRadioButton*>(widget) != nullptr;
+        if (stop && widget->isVisible() && widget->isEnabled()) {
             names.push_back(widget->objectName().toStdString());
         }
         widget = widget->nextInFocusChain();
@@ -288,12 +290,17 @@ TEST_F(StartupTest, TabVisitsTheControlsInTheDesignedOrder) {
     for (const char* name : {"Label2", "Text1", "Label6", "Label3", "Text2", "Label7"}) {
         control<QWidget>(name)->show();
     }
+    // Top to bottom, left to right; the fields that only show results are
+    // left out.
     const std::vector<std::string> expected{
-        "Text1",   "Text2",    "Text4",    "Command1", "Option11", "Option1",  "Option2",
-        "Option5", "Option6",  "Option7",  "Option8",  "Option12", "Text3",    "Text5",
-        "Text6",   "Command2", "Text7",    "Text8",    "Command3", "Command4", "Option3",
-        "Option4", "Option9",  "Option10", "Text9",    "Check1",   "Text10",   "Command5"};
+        "Text1",    "Text2",    "Text4",    "Text9",   "Command1", "Command2", "Option3",
+        "Option4",  "Text7",    "Command3", "Text8",   "Command4", "Check1",   "Text10",
+        "Command5", "Option11", "Option1",  "Option2", "Option5",  "Option9",  "Option10",
+        "Option6",  "Option7",  "Option8",  "Option12"};
     EXPECT_EQ(tabOrder(box("Text1")), expected);
+    for (const char* result : {"Text3", "Text5", "Text6"}) {
+        EXPECT_TRUE(box(result)->isReadOnly()) << result;
+    }
     EXPECT_TRUE(control<QPlainTextEdit>("Text9")->tabChangesFocus());
 }
 
@@ -322,13 +329,15 @@ class OptionGroupFocusTest : public StartupTest {
 };
 
 TEST_F(OptionGroupFocusTest, TabLandsOnTheSelectedButtonOfEachGroupAndLeavesIt) {
-    control<QWidget>("Command1")->setFocus(Qt::TabFocusReason);
+    control<QWidget>("Command4")->setFocus(Qt::TabFocusReason);
     EXPECT_EQ(tab(), "Option1") << "the selected start frequency, not the group's first";
+    EXPECT_EQ(tab(), "Option9") << "the selected step, beside the start group";
     EXPECT_EQ(tab(), "Option8") << "the selected end frequency";
-    EXPECT_EQ(tab(), "Text3");
+    EXPECT_EQ(tab(), "Text1");
     EXPECT_EQ(backtab(), "Option8");
+    EXPECT_EQ(backtab(), "Option9");
     EXPECT_EQ(backtab(), "Option1");
-    EXPECT_EQ(backtab(), "Command1");
+    EXPECT_EQ(backtab(), "Command4");
 
     // Space on the button Tab lands on keeps the choice.
     EXPECT_EQ(tab(), "Option1");
@@ -336,39 +345,58 @@ TEST_F(OptionGroupFocusTest, TabLandsOnTheSelectedButtonOfEachGroupAndLeavesIt) 
     EXPECT_TRUE(selected("Option1"));
     EXPECT_EQ(form->currentSettings().startExponent, 6);
 
-    control<QWidget>("Command4")->setFocus(Qt::TabFocusReason);
-    EXPECT_EQ(tab(), "Option3");
-    EXPECT_EQ(tab(), "Option9");
-    EXPECT_EQ(tab(), "Text9");
+    control<QWidget>("Command2")->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(tab(), "Option3") << "round to the top";
+    EXPECT_EQ(tab(), "Text8") << "the input file's row is hidden in internal mode";
+}
+
+// The whole walk, key by key, in file mode with the target ticked: every
+// stop once, top to bottom, and round to the top again.
+TEST_F(OptionGroupFocusTest, TabWalksTheFormTopToBottomSkippingTheResultFields) {
+    click("Option4");
+    click("Check1");
+    control<QWidget>("Option4")->setFocus(Qt::TabFocusReason);
+    std::vector<std::string> walked{"Option4"};
+    for (int i = 0; i < 16; ++i) {
+        walked.push_back(tab());
+    }
+    const std::vector<std::string> expected{"Option4", "Text7",  "Command3", "Text8",    "Command4",
+                                            "Check1",  "Text10", "Command5", "Option1",  "Option9",
+                                            "Option8", "Text4",  "Text9",    "Command1", "Command2",
+                                            "Option4", "Text7"};
+    EXPECT_EQ(walked, expected);
 }
 
 TEST_F(OptionGroupFocusTest, ArrowsMoveTheChoiceAndTabReturnsToIt) {
     control<QPushButton>("Command1")->setText("Running");
-    control<QWidget>("Command1")->setFocus(Qt::TabFocusReason);
+    control<QWidget>("Command4")->setFocus(Qt::TabFocusReason);
     ASSERT_EQ(tab(), "Option1");
     EXPECT_EQ(press(Qt::Key_Right), "Option2");
     EXPECT_TRUE(selected("Option2"));
     EXPECT_FALSE(selected("Option1"));
-    EXPECT_EQ(control<QPushButton>("Command1")->text(), "Start") << "a click of the button";
+    EXPECT_EQ(control<QPushButton>("Command1")->text(), "&Start") << "a click of the button";
     EXPECT_EQ(press(Qt::Key_Left), "Option1");
     EXPECT_EQ(press(Qt::Key_Left), "Option11");
     EXPECT_EQ(form->currentSettings().startExponent, 5);
 
     // Leaving the group and coming back lands on the new choice.
+    EXPECT_EQ(tab(), "Option9");
     EXPECT_EQ(tab(), "Option8");
     EXPECT_EQ(press(Qt::Key_Right), "Option12");
     EXPECT_EQ(form->currentSettings().endExponent, 10);
+    EXPECT_EQ(backtab(), "Option9");
     EXPECT_EQ(backtab(), "Option11");
-    EXPECT_EQ(backtab(), "Command1");
+    EXPECT_EQ(backtab(), "Command4");
     EXPECT_EQ(tab(), "Option11");
+    EXPECT_EQ(tab(), "Option9");
     EXPECT_EQ(tab(), "Option12");
 
     // The step group stands in a column.
-    control<QWidget>("Option4")->setFocus(Qt::TabFocusReason);
+    control<QWidget>("Option11")->setFocus(Qt::TabFocusReason);
     EXPECT_EQ(tab(), "Option9");
     EXPECT_EQ(press(Qt::Key_Down), "Option10");
     EXPECT_DOUBLE_EQ(form->currentSettings().stepFraction, 0.00001);
-    EXPECT_EQ(tab(), "Text9");
+    EXPECT_EQ(tab(), "Option12");
     EXPECT_EQ(backtab(), "Option10");
 }
 
@@ -381,14 +409,15 @@ TEST_F(OptionGroupFocusTest, TabLandsOnTheChoiceEvenAfterAPressThatChoseNothing)
     QTest::mouseRelease(option2, Qt::LeftButton, Qt::NoModifier, QPoint(-20, -20));
     ASSERT_EQ(QApplication::focusWidget(), option2);
     ASSERT_FALSE(option2->isChecked());
-    EXPECT_EQ(tab(), "Option8");
-
-    control<QWidget>("Command1")->setFocus(Qt::TabFocusReason);
-    EXPECT_EQ(tab(), "Option5");
-    EXPECT_EQ(tab(), "Option8");
-    control<QWidget>("Command4")->setFocus(Qt::TabFocusReason);
-    EXPECT_EQ(tab(), "Option4");
     EXPECT_EQ(tab(), "Option9");
+
+    control<QWidget>("Command4")->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(tab(), "Check1");
+    EXPECT_EQ(tab(), "Option5");
+    EXPECT_EQ(tab(), "Option9");
+    control<QWidget>("Command2")->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(tab(), "Option4");
+    EXPECT_EQ(tab(), "Text7");
 }
 
 } // namespace

@@ -1,0 +1,451 @@
+#include "app/batch_optimise.h"
+
+#include "app/option_values.h"
+
+#include "engine/analysis/rail_target.h"
+#include "engine/analysis/target_compliance.h"
+#include "engine/files/file_problem.h"
+#include "engine/files/list_file.h"
+#include "engine/files/list_line.h"
+#include "engine/files/net_file.h"
+#include "engine/files/output_file.h"
+#include "engine/optimiser/optimiser.h"
+#include "engine/sweep/worker_pool.h"
+
+#include <CLI/CLI.hpp>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <sstream>
+
+namespace bypass {
+
+const char* const optimiseUsage =
+    "       bypasscalc-batch --optimise LIBRARY --band F1,F2\n"
+    "                        (--target OHMS | --target-from V,PERCENT,AMPS | --target-mask FILE)\n"
+    "                        [--net FILE] [--objective count|lines|cost] [--max-total N]\n"
+    "                        [--time-limit S] [--write-list FILE] [--json FILE] [--threads N]\n";
+
+const char* const optimiseHelp =
+    "The optimiser (the fewest or cheapest capacitors that hold a target):\n"
+    "  --optimise LIBRARY  a capacitor list file of the parts that may be used, each\n"
+    "                      entry's count the most of it allowed (0: not used)\n"
+    "  --band F1,F2        the band the target must hold in, Hz, within 1e5 to 1e10\n"
+    "  --target-mask FILE  the target as CSV lines \"frequency_Hz, ohm\" (a header line\n"
+    "                      may come first), linear in log f and log Z between points,\n"
+    "                      held at the first and last point's value outside them\n"
+    "  --net FILE          the power net around the bank (regulator, plane,\n"
+    "                      spreading, mounting, DC bias; [[part]] cost)\n"
+    "  --objective WHAT    count (total capacitors, the default), lines (distinct\n"
+    "                      parts, then total) or cost (the [[part]] costs); ties go to\n"
+    "                      fewer distinct parts, then to the larger worst-case margin\n"
+    "  --max-total N       at most N capacitors in all (at least 1)\n"
+    "  --time-limit S      stop after S seconds with the best bank and its proven gap\n"
+    "  --write-list FILE   the bank as a list file: every library entry in its order\n"
+    "                      with its chosen count (0 for parts not used)\n"
+    "  --threads N         worker threads (default: one per hardware thread); the\n"
+    "                      answer and the search's size are the same on any number\n"
+    "  With --optimise, --json FILE writes the result: status, objective,\n"
+    "  objective_value, lower_bound, counts, total_count, worst_ratio,\n"
+    "  worst_frequency_hz, nodes, seconds. Standard output: the chosen bank as list\n"
+    "  lines; standard error: the status, the objective and its lower bound, the\n"
+    "  worst margin and where, the search's size and time. Exit status: 0 optimal or\n"
+    "  feasible, 3 infeasible, 4 stopped before any bank was found, 1 a file refused\n"
+    "  or not written, 2 a bad option value.\n";
+
+namespace {
+
+struct Library {
+    std::unique_ptr<CapacitorBank> bank = std::make_unique<CapacitorBank>();
+    double valueCount = 0;
+    std::vector<std::string> lines; // every line of the file, as read
+    std::vector<size_t> entryLines; // the line of each entry, in order
+};
+
+// The whole library read once, line by line, kept to write it back with new
+// counts; then its entries read from those lines.
+std::optional<std::string> readLibrary(const std::string& path, Library& library) {
+    ListFileOpen open = openListFile(path);
+    if (open.problem) {
+        return open.problem->message();
+    }
+    std::string text, line;
+    size_t bytes = 0;
+    while (open.file->nextLine(line)) {
+        bytes += line.size() + 1;
+        if (bytes > listCommentLimit + static_cast<size_t>(bankSlots + 1) * listLineLimit) {
+            return FileProblem{"Error in input file", path, open.file->lineNumber(),
+                               "the file is too large for a list file"}
+                .message();
+        }
+        library.lines.push_back(line);
+        text += line;
+        text += '\n';
+    }
+    if (!open.file->problem().empty()) {
+        return FileProblem{"Error in input file", path, open.file->problemLine(),
+                           open.file->problem()}
+            .message();
+    }
+    ListFileReader reader(text);
+    std::string comments;
+    if (!readListComments(reader, comments)) {
+        return FileProblem{"Error in input file", path, reader.problemLine(),
+                           reader.problem().empty() ? "no 'startdata' line" : reader.problem()}
+            .message();
+    }
+    const size_t firstData = static_cast<size_t>(reader.lineNumber());
+    const ListEntries entries = readListEntries(reader, *library.bank);
+    if (!entries.error.empty()) {
+        return FileProblem{"Error in input file", path, entries.errorLine, entries.error}.message();
+    }
+    library.valueCount = entries.valueCount;
+    for (size_t i = firstData; i < library.lines.size(); ++i) {
+        if (library.lines[i].find_first_not_of(" \t") != std::string::npos) {
+            library.entryLines.push_back(i);
+        }
+    }
+    return std::nullopt;
+}
+
+// The library's text with each entry's count field replaced by the chosen count.
+std::string listWithCounts(const Library& library, const std::vector<int>& counts) {
+    std::vector<std::string> lines = library.lines;
+    for (size_t e = 0; e < library.entryLines.size() && e < counts.size(); ++e) {
+        std::string& line = lines[library.entryLines[e]];
+        const size_t comma = line.find(',');
+        line = std::to_string(counts[e]) + line.substr(comma);
+    }
+    std::string text;
+    for (const std::string& line : lines) {
+        text += line + "\r\n";
+    }
+    return text;
+}
+
+std::optional<std::pair<double, double>> parseBand(const std::string& text) {
+    const size_t comma = text.find(',');
+    if (comma == std::string::npos) {
+        return std::nullopt;
+    }
+    const std::string first = text.substr(0, comma), second = text.substr(comma + 1);
+    char* end = nullptr;
+    const double f1 = std::strtod(first.c_str(), &end);
+    if (first.empty() || *end != '\0') {
+        return std::nullopt;
+    }
+    const double f2 = std::strtod(second.c_str(), &end);
+    if (second.empty() || *end != '\0' || !std::isfinite(f1) || !std::isfinite(f2)) {
+        return std::nullopt;
+    }
+    return std::make_pair(f1, f2);
+}
+
+std::string number(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.6g", value);
+    return text;
+}
+
+std::string jsonNumber(double value) {
+    if (!std::isfinite(value)) {
+        return "null";
+    }
+    char text[40];
+    std::snprintf(text, sizeof text, "%.17g", value);
+    return text;
+}
+
+std::string jsonText(const std::string& text) {
+    std::string out = "\"";
+    for (const unsigned char c : text) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c < 0x20) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\u%04x", c);
+            out += escape;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out + "\"";
+}
+
+std::string resultJson(const OptimiseResult& result) {
+    const bool found =
+        result.status == OptimiseStatus::Optimal || result.status == OptimiseStatus::Feasible;
+    std::ostringstream json;
+    json << "{\"status\": " << jsonText(statusName(result.status))
+         << ", \"objective\": " << jsonText(objectiveName(result.objective))
+         << ", \"objective_value\": " << (found ? jsonNumber(result.objectiveValue) : "null")
+         << ", \"lower_bound\": "
+         << (result.status == OptimiseStatus::Infeasible ? "null" : jsonNumber(result.lowerBound))
+         << ", \"counts\": [";
+    for (size_t i = 0; i < result.counts.size(); ++i) {
+        json << (i == 0 ? "" : ", ") << result.counts[i];
+    }
+    json << "], \"total_count\": " << result.totalCount
+         << ", \"worst_ratio\": " << jsonNumber(result.worstRatio)
+         << ", \"worst_frequency_hz\": " << jsonNumber(result.worstFrequencyHz)
+         << ", \"nodes\": " << result.nodes << ", \"seconds\": " << jsonNumber(result.seconds)
+         << "}\n";
+    return json.str();
+}
+
+std::string summary(const OptimiseResult& result) {
+    std::ostringstream err;
+    const std::string objective = objectiveName(result.objective);
+    switch (result.status) {
+    case OptimiseStatus::Optimal:
+        err << "Status: optimal\n";
+        break;
+    case OptimiseStatus::Feasible:
+        err << "Status: feasible (stopped before the search ended)\n";
+        break;
+    case OptimiseStatus::Infeasible:
+        err << "Status: infeasible\n";
+        break;
+    case OptimiseStatus::Unknown:
+        err << "Status: unknown (stopped before any bank that holds the target was found)\n";
+        break;
+    }
+    if (result.status == OptimiseStatus::Infeasible) {
+        if (result.singleFrequencyProof) {
+            err << "No bank within the limits holds the target at "
+                << number(result.worstFrequencyHz) << " Hz: the best reaches "
+                << number(result.worstRatio) << " x the target there\n";
+        } else {
+            err << "Every frequency alone can be held, but no bank within the limits holds the "
+                   "whole band; the hardest frequency is "
+                << number(result.worstFrequencyHz) << " Hz, where the best reaches "
+                << number(result.worstRatio) << " x the target\n";
+        }
+    } else if (result.status == OptimiseStatus::Unknown) {
+        err << "Lower bound: " << objective << " = " << number(result.lowerBound) << "\n";
+    } else {
+        err << "Objective: " << objective << " = " << number(result.objectiveValue)
+            << ", lower bound " << number(result.lowerBound);
+        if (result.status == OptimiseStatus::Feasible) {
+            err << " (gap " << number(result.objectiveValue - result.lowerBound) << ")";
+        }
+        err << "\n";
+        err << "Worst margin: |Z| / target = " << number(result.worstRatio) << " ("
+            << number(-20 * std::log10(result.worstRatio)) << " dB below) at "
+            << number(result.worstFrequencyHz) << " Hz\n";
+    }
+    err << "Search: " << result.nodes << " boxes explored, " << result.pruned << " pruned, "
+        << number(result.seconds) << " s\n";
+    return err.str();
+}
+
+} // namespace
+
+bool asksForOptimise(const std::vector<std::string>& arguments) {
+    for (const std::string& argument : arguments) {
+        if (argument == "--optimise" || argument.rfind("--optimise=", 0) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+OptimiseBatchOutcome runOptimiseBatch(const std::vector<std::string>& arguments, WorkerPool* pool) {
+    OptimiseBatchOutcome outcome;
+    auto refuse = [&](int status, const std::string& message) {
+        outcome.exitStatus = status;
+        outcome.err += (status == 2 ? "bypasscalc-batch: " : "") + message + "\n";
+        return outcome;
+    };
+    CLI::App app{"bypasscalc-batch --optimise"};
+    std::string libraryPath, bandText, targetText, targetFromText, maskPath, netPath;
+    std::string objectiveText = "count", writeList, jsonPath;
+    std::optional<int> maxTotal, threads;
+    std::optional<double> timeLimit;
+    app.add_option("--optimise", libraryPath)->required();
+    app.add_option("--band", bandText)->required();
+    auto* target = app.add_option("--target", targetText);
+    auto* targetFrom = app.add_option("--target-from", targetFromText);
+    auto* mask = app.add_option("--target-mask", maskPath);
+    target->excludes(targetFrom)->excludes(mask);
+    targetFrom->excludes(mask);
+    app.add_option("--net", netPath);
+    app.add_option("--objective", objectiveText);
+    app.add_option("--max-total", maxTotal);
+    app.add_option("--time-limit", timeLimit);
+    app.add_option("--write-list", writeList);
+    app.add_option("--json", jsonPath);
+    app.add_option("--threads", threads);
+    std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());
+    try {
+        app.parse(reversed);
+    } catch (const CLI::ParseError& error) {
+        return refuse(2, error.what());
+    }
+    // The option values first: nothing is read before they are usable.
+    const auto band = parseBand(bandText);
+    if (!band) {
+        return refuse(2, "--band must be two frequencies in Hz, F1,F2");
+    }
+    OptimiseProblem problem;
+    problem.fromHz = band->first;
+    problem.toHz = band->second;
+    if (!(problem.fromHz < problem.toHz)) {
+        return refuse(2, "--band: F1 must be below F2");
+    }
+    if (!(problem.fromHz >= optimiseLowestHz) || !(problem.toHz <= optimiseHighestHz)) {
+        return refuse(2, "--band must lie within 100000 to 1e10 Hz");
+    }
+    if (objectiveText == "count") {
+        problem.objective = OptimiseObjective::Count;
+    } else if (objectiveText == "lines") {
+        problem.objective = OptimiseObjective::Lines;
+    } else if (objectiveText == "cost") {
+        problem.objective = OptimiseObjective::Cost;
+    } else {
+        return refuse(2, "--objective must be count, lines or cost");
+    }
+    if (maxTotal && *maxTotal < 1) {
+        return refuse(2, "--max-total must be at least 1");
+    }
+    problem.maxTotal = maxTotal;
+    if (timeLimit && !(*timeLimit > 0 && std::isfinite(*timeLimit))) {
+        return refuse(2, "--time-limit must be a number of seconds above 0");
+    }
+    if (threads && (*threads < 1 || *threads > 4096)) {
+        return refuse(2, "--threads must be from 1 to 4096");
+    }
+    if (target->count() > 0) {
+        const TargetImpedance parsed = parseTargetImpedance(targetText);
+        if (!parsed.error.empty()) {
+            return refuse(2, "--target: " + parsed.error);
+        }
+        problem.target = flatTarget(parsed.ohms);
+    } else if (targetFrom->count() > 0) {
+        const RailTargetResult parsed = parseTargetFromRail(targetFromText);
+        if (!parsed.error.empty()) {
+            return refuse(2, "--target-from: " + parsed.error);
+        }
+        problem.target = flatTarget(parsed.target.impedanceOhms);
+    } else if (mask->count() == 0) {
+        return refuse(2, "one of --target, --target-from and --target-mask is required");
+    }
+    // The outputs: writable, and none of them an input or the other.
+    const std::vector<std::string> inputs{libraryPath, maskPath, netPath};
+    for (const auto& [name, kind] :
+         {std::pair{writeList, "list file"}, std::pair{jsonPath, "JSON file"}}) {
+        if (name.empty()) {
+            continue;
+        }
+        if (auto problemOf = checkOutputTarget(name, kind)) {
+            return refuse(1, problemOf->message());
+        }
+        for (const std::string& input : inputs) {
+            if (!input.empty() && sameFile(name, input)) {
+                return refuse(1, "Cannot create " + std::string(kind) + " \"" +
+                                     printableName(name) + "\": it is an input of this run");
+            }
+        }
+    }
+    if (!writeList.empty() && !jsonPath.empty() && sameFile(writeList, jsonPath)) {
+        return refuse(1, "Cannot create JSON file \"" + printableName(jsonPath) +
+                             "\": it is the --write-list file too");
+    }
+    // The files.
+    Library library;
+    if (auto error = readLibrary(libraryPath, library)) {
+        return refuse(1, *error);
+    }
+    problem.library = *library.bank;
+    problem.valueCount = library.valueCount;
+    if (mask->count() > 0) {
+        TargetMaskRead read = readTargetMask(maskPath);
+        if (!read.error.empty()) {
+            return refuse(1, read.error);
+        }
+        problem.target = std::move(read.mask);
+        const std::string warning =
+            maskCoverageWarning(problem.target, problem.fromHz, problem.toHz, maskPath);
+        if (!warning.empty()) {
+            outcome.err += warning + "\n";
+        }
+    }
+    if (!netPath.empty()) {
+        NetFileRead read = readNetFile(netPath);
+        if (!read.error.empty()) {
+            return refuse(1, read.error);
+        }
+        const std::string entries = checkNetEntries(read.net, static_cast<int>(library.valueCount));
+        if (!entries.empty()) {
+            return refuse(1, entries);
+        }
+        problem.net = std::move(read.net);
+    }
+    const std::string refused = checkProblem(problem);
+    if (!refused.empty()) {
+        const bool aboutCost = problem.objective == OptimiseObjective::Cost &&
+                               refused.find("cost") != std::string::npos;
+        return refuse(aboutCost ? 2 : 1, aboutCost
+                                             ? "--objective cost: " + refused
+                                             : "Error in input file \"" +
+                                                   printableName(libraryPath) + "\": " + refused);
+    }
+    std::unique_ptr<WorkerPool> ownPool;
+    if (threads) {
+        ownPool = std::make_unique<WorkerPool>(static_cast<unsigned>(*threads));
+        pool = ownPool.get();
+    }
+    OptimiseOptions options;
+    options.pool = pool;
+    options.timeLimitSeconds = timeLimit.value_or(0);
+    const OptimiseResult result = optimiseSelection(problem, options);
+    outcome.err += summary(result);
+    const bool found =
+        result.status == OptimiseStatus::Optimal || result.status == OptimiseStatus::Feasible;
+    if (found) {
+        for (size_t e = 0; e < result.counts.size(); ++e) {
+            if (result.counts[e] == 0) {
+                continue;
+            }
+            const auto slot = e + 1;
+            std::string notes = problem.library.notes[slot];
+            notes.erase(0, notes.find_first_not_of(' '));
+            const ListLine line = formatListLine(
+                {static_cast<double>(result.counts[e]), problem.library.capacitance[slot],
+                 problem.library.inductance[slot], problem.library.resistance[slot], notes});
+            outcome.out += line.text + "\n";
+        }
+    }
+    outcome.exitStatus = found ? 0 : result.status == OptimiseStatus::Infeasible ? 3 : 4;
+    // Files only for a search that ran to its end (a stopped one is not
+    // complete), and a list only for a bank found.
+    if (result.stopped) {
+        return outcome;
+    }
+    auto save = [&](const std::string& name, const char* kind, const std::string& text) {
+        OutputFile file(kind);
+        if (auto problemOf = file.create(name)) {
+            outcome.err += problemOf->message() + "\n";
+            outcome.exitStatus = 1;
+            return;
+        }
+        file.write(text);
+        if (auto problemOf = file.commit()) {
+            outcome.err += problemOf->message() + "\n";
+            outcome.exitStatus = 1;
+        }
+    };
+    if (!writeList.empty() && found) {
+        save(writeList, "list file", listWithCounts(library, result.counts));
+    }
+    if (!jsonPath.empty()) {
+        save(jsonPath, "JSON file", resultJson(result));
+    }
+    return outcome;
+}
+
+} // namespace bypass
