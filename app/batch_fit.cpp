@@ -16,8 +16,7 @@ FitOutcome runFit(const FitRequest& request) {
     };
     const bool appending = !request.appendList.empty();
     if (appending) {
-        if (std::optional<FileProblem> refused =
-                checkOutputTarget(request.appendList, "capacitor list file")) {
+        if (std::optional<FileProblem> refused = checkListAppend(request.appendList)) {
             return refuse(refused->message());
         }
         for (const std::string& file : request.files) {
@@ -38,6 +37,7 @@ FitOutcome runFit(const FitRequest& request) {
             model.band = request.part.band;
             model.pointsPerDecade = request.modelPointsPerDecade;
             model.count = request.part.count;
+            model.method = request.part.method;
             model.subcircuit = request.subcircuit;
             const SpiceModelParts parts = fitSpiceModelParts(file, model);
             if (!parts.error.empty()) {
