@@ -63,8 +63,9 @@ void addResultOptions(BatchCommandLine& commandLine) {
                                            request.csvFile, "CSV file");
     CLI::Option* points =
         commandLine.addValue("--points-per-decade", "N",
-                             "points per decade of both and of --monte-carlo: 1 to 10000\n"
-                             "(default 200)",
+                             "points per decade of the exports, of --spice's analysis\n"
+                             "and of a SPICE model's points with --fit: 1 to 10000\n"
+                             "(default 200); the grid of --monte-carlo too",
                              [&request](const std::string& text) -> std::string {
                                  const PointsPerDecade parsed = parsePointsPerDecade(text);
                                  if (!parsed.error.empty()) {
@@ -81,21 +82,21 @@ void addResultOptions(BatchCommandLine& commandLine) {
                         "compliance with the target, analysis",
                         request.jsonFile, "JSON file");
 
-    commandLine.addRule(
-        [&record, target, targetFrom, requireTarget, touchstone, csv, points]() -> std::string {
-            if (record.fitMode) {
-                return {};
-            }
-            using Line = BatchCommandLine;
-            if (Line::given(points) && !Line::given(touchstone) && !Line::given(csv) &&
-                !record.tolerance.wanted()) {
-                return "--points-per-decade goes with --touchstone or --csv";
-            }
-            if (Line::given(requireTarget) && !Line::given(target) && !Line::given(targetFrom)) {
-                return "--require-target needs a target: --target or --target-from";
-            }
+    commandLine.addRule([&record, &request, target, targetFrom, requireTarget, touchstone, csv,
+                         points]() -> std::string {
+        if (record.fitMode) {
             return {};
-        });
+        }
+        using Line = BatchCommandLine;
+        if (Line::given(points) && !Line::given(touchstone) && !Line::given(csv) &&
+            request.spiceFile.empty() && !record.tolerance.wanted()) {
+            return "--points-per-decade goes with --touchstone, --csv or --spice";
+        }
+        if (Line::given(requireTarget) && !Line::given(target) && !Line::given(targetFrom)) {
+            return "--require-target needs a target: --target or --target-from";
+        }
+        return {};
+    });
 }
 
 } // namespace bypass
