@@ -42,11 +42,11 @@ QString shortNumber(double value) {
 QString objectiveText(OptimiseObjective objective, double value) {
     switch (objective) {
     case OptimiseObjective::Count:
-        return shortNumber(value) + (value == 1 ? QStringLiteral(" capacitor")
-                                                : QStringLiteral(" capacitors"));
+        return shortNumber(value) +
+               (value == 1 ? QStringLiteral(" capacitor") : QStringLiteral(" capacitors"));
     case OptimiseObjective::Lines:
-        return shortNumber(value) + (value == 1 ? QStringLiteral(" part")
-                                                : QStringLiteral(" parts"));
+        return shortNumber(value) +
+               (value == 1 ? QStringLiteral(" part") : QStringLiteral(" parts"));
     case OptimiseObjective::Cost:
         return QStringLiteral("cost ") + shortNumber(value);
     }
@@ -55,8 +55,7 @@ QString objectiveText(OptimiseObjective objective, double value) {
 
 } // namespace
 
-OptimiseDialog::OptimiseDialog(WorkerPool* pool, QWidget* parent)
-    : QDialog(parent), search_(pool) {
+OptimiseDialog::OptimiseDialog(WorkerPool* pool, QWidget* parent) : QDialog(parent), search_(pool) {
     setObjectName(QStringLiteral("optimise"));
     setWindowTitle(QStringLiteral("Optimise"));
 
@@ -208,6 +207,13 @@ void OptimiseDialog::setBand(double fromHz, double toHz) {
     toHz_->setText(shortNumber(toHz));
 }
 
+std::optional<QString> OptimiseDialog::flatTarget() const {
+    if (!mask_->text().trimmed().isEmpty()) {
+        return std::nullopt;
+    }
+    return target_->text().trimmed();
+}
+
 void OptimiseDialog::startSearch() {
     if (search_.isRunning()) {
         return;
@@ -217,7 +223,8 @@ void OptimiseDialog::startSearch() {
     texts.fromHz = fromHz_->text().toStdString();
     texts.toHz = toHz_->text().toStdString();
     texts.target = target_->text().toStdString();
-    texts.maskPath = mask_->text().trimmed().isEmpty() ? std::string() : mask_->text().toStdString();
+    texts.maskPath =
+        mask_->text().trimmed().isEmpty() ? std::string() : mask_->text().toStdString();
     texts.netPath = net_->text().trimmed().isEmpty() ? std::string() : net_->text().toStdString();
     texts.objective = static_cast<OptimiseObjective>(objective_->currentData().toInt());
     texts.maxTotal = maxTotal_->text().toStdString();
@@ -275,7 +282,8 @@ void OptimiseDialog::showProgress() {
     progressText_->setText(line);
     if (best > 0) {
         progress_->setRange(0, progressSteps);
-        progress_->setValue(static_cast<int>(std::lround(progressSteps * std::min(1.0, bound / best))));
+        progress_->setValue(
+            static_cast<int>(std::lround(progressSteps * std::min(1.0, bound / best))));
     } else {
         progress_->setRange(0, 0); // busy: nothing to measure against yet
     }

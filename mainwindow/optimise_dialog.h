@@ -41,6 +41,9 @@ class OptimiseDialog : public QDialog {
 
     // After "Show on graph": the list file saved for the run; else nothing.
     const std::optional<QString>& listToShow() const { return listToShow_; }
+    // The flat target the search held (the target field's text), for the
+    // run that shows it; nothing when a mask was the target.
+    std::optional<QString> flatTarget() const;
     bool isSearching() const { return search_.isRunning(); }
 
     // Escape and Cancel stop a search that goes on; otherwise they close.

@@ -62,5 +62,4 @@ std::string resultSummary(const OptimiseResult& result) {
     return err.str();
 }
 
-
 } // namespace bypass
