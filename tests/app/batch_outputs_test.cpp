@@ -428,7 +428,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadValue{"PointsWithoutExport",
                  "--output DIR/r.txt --list DIR/one.txt "
                  "--points-per-decade 10",
-                 "--points-per-decade goes with --touchstone or --csv"},
+                 "--points-per-decade goes with --touchstone, --csv or --spice"},
         BadValue{"RailNotThreeValues", RUN_ARGS "--target-from 1.8,3", "--target-from: The rail"},
         BadValue{"RailNotANumber", RUN_ARGS "--target-from 1.8V,3,5", "--target-from: "},
         BadValue{"RailZeroVolts", RUN_ARGS "--target-from 0,3,5", "--target-from: "},
@@ -451,7 +451,7 @@ INSTANTIATE_TEST_SUITE_P(
         // A bad option value, not a file that cannot be fitted.
         BadValue{"FitBandFromZero", "--fit DIR/one.txt --fit-band 0,1e9",
                  "--fit-band needs 0 < F1 < F2"},
-        BadValue{"FitWithoutFiles", "--fit --count 2", "--fit needs at least one Touchstone file"},
+        BadValue{"FitWithoutFiles", "--fit --count 2", "--fit needs at least one Touchstone file or SPICE model"},
         BadValue{"FitWithARun", "--fit DIR/one.txt --output DIR/r.txt",
                  "--fit makes list lines, not a run"},
         BadValue{"CountWithoutFit", RUN_ARGS "--count 2", "--count goes with --fit"}),
