@@ -177,6 +177,14 @@ int main(int argc, char** argv) {
         }
         settings.net = std::move(net.net);
     }
+    const bypass::TransientRequest& transientRequest = options.transient;
+    if (transientRequest.stepGiven) {
+        if (std::string refused = bypass::transientRefusal(transientRequest, settings.net);
+            !refused.empty()) {
+            std::cerr << refused << "\n";
+            return 1;
+        }
+    }
     bypass::applyTarget(request, settings);
     const bypass::SweepRange swept = bypass::sweptRange(settings);
     // The curve is checked against the target as it is drawn: the bands are
@@ -189,6 +197,17 @@ int main(int argc, char** argv) {
         bypass::startRun(settings, state, checkedGraph, events, runOptions);
     if (!outcome.isCompleted()) {
         return 1; // no pictures
+    }
+    std::optional<bypass::StepResponse> transient;
+    if (transientRequest.stepGiven) {
+        bypass::TransientRun step =
+            bypass::runTransient(transientRequest, settings.net, state.bank, state.valueCount);
+        std::cerr << step.err;
+        if (!step.response) {
+            return 1; // the run's other files are not written either
+        }
+        std::cout << step.out << std::flush;
+        transient = std::move(step.response);
     }
     bool allWritten = true;
     const std::pair<const std::string*, const QImage*> pictures[] = {
@@ -217,6 +236,14 @@ int main(int argc, char** argv) {
     run.turns = events.turningPoints;
     run.compliance = compliance;
     run.net = &settings.net;
+    run.transient = transient ? &*transient : nullptr;
+    if (transient) {
+        std::string errors;
+        if (!bypass::writeTransientFiles(transientRequest, *transient, errors)) {
+            std::cerr << errors;
+            allWritten = false;
+        }
+    }
     for (const std::string& error :
          bypass::writeResultFiles(request, run, bypass::exportDateText())) {
         std::cerr << error << "\n";

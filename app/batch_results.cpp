@@ -110,9 +110,9 @@ std::vector<std::string> writeResultFiles(const ResultRequest& request, const Co
                     if (!analysis.error.empty()) {
                         return analysis.error;
                     }
-                    const RunJson json =
-                        runJson(run.inputs, *run.bank, run.valueCount, run.turns, run.compliance,
-                                analysis, circuit ? run.net : nullptr, circuit.get());
+                    const RunJson json = runJson(
+                        run.inputs, *run.bank, run.valueCount, run.turns, run.compliance, analysis,
+                        circuit ? run.net : nullptr, circuit.get(), run.transient);
                     if (!json.error.empty()) {
                         return json.error;
                     }

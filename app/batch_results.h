@@ -12,6 +12,7 @@
 #include "engine/run/run_settings.h"
 #include "engine/sweep/frequency_plan.h"
 #include "engine/sweep/sweep.h"
+#include "engine/transient/step_response.h"
 
 #include <optional>
 #include <string>
@@ -53,7 +54,8 @@ struct CompletedRun {
     SweepRange range; // as swept
     std::vector<TurningPoint> turns;
     std::optional<ComplianceResult> compliance;
-    const PowerNet* net = nullptr; // the run's net, when it had one
+    const PowerNet* net = nullptr;           // the run's net, when it had one
+    const StepResponse* transient = nullptr; // --step-load's response, when asked for
 };
 
 // Writes every file of the request, each through a temporary file that

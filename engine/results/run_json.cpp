@@ -182,6 +182,18 @@ void optionalField(JsonWriter& json, std::string_view name, const std::optional<
     }
 }
 
+void writeTransient(JsonWriter& json, const StepResponse& response) {
+    json.key("transient");
+    json.beginObject();
+    json.field("step_amps", response.load.amps);
+    json.field("rise_s", response.load.riseSeconds);
+    json.field("peak_droop_v", response.peakDroopVolts);
+    json.field("peak_time_s", response.peakTimeSeconds);
+    json.field("worst_case_droop_v", response.worstCaseDroopVolts);
+    json.field("final_droop_v", response.finalDroopVolts);
+    json.endObject();
+}
+
 void writeNet(JsonWriter& json, const PowerNet* net, const NetCircuit* circuit) {
     json.key("net");
     if (net == nullptr || circuit == nullptr) {
@@ -428,7 +440,7 @@ RunJson runJson(const RunInputs& inputs, const CapacitorBank& bank, double value
                 const std::vector<TurningPoint>& turns,
                 const std::optional<ComplianceResult>& compliance,
                 const std::optional<AntiResonanceAnalysis>& analysis, const PowerNet* net,
-                const NetCircuit* circuit) {
+                const NetCircuit* circuit, const StepResponse* transient) {
     RunJson result;
     const SweepRange range{inputs.startExponent, inputs.endExponent, inputs.sweepStepFraction};
     const LocatedTurningPoints located = locateTurningPoints(range, turns);
@@ -447,6 +459,9 @@ RunJson runJson(const RunInputs& inputs, const CapacitorBank& bank, double value
     writeCompliance(json, compliance);
     writeAnalysis(json, analysis);
     writeNet(json, net, circuit);
+    if (transient != nullptr) {
+        writeTransient(json, *transient);
+    }
     json.endObject();
     result.text = json.finish();
     return result;

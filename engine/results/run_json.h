@@ -9,6 +9,7 @@
 #include "engine/net/power_net.h"
 #include "engine/run/run_settings.h"
 #include "engine/sweep/sweep.h"
+#include "engine/transient/step_response.h"
 
 #include <optional>
 #include <string>
@@ -52,11 +53,12 @@ RunInputs runInputsOf(const RunSettings& settings, std::string programVersion, s
 // The document for a run over values 1 .. valueCount of the bank whose sweep
 // reported `turns`. Compliance and analysis are null when not given; so is
 // the net, unless the run had one (its file's net and the circuit applied).
+// A step response asked for adds the "transient" object.
 RunJson runJson(const RunInputs& inputs, const CapacitorBank& bank, double valueCount,
                 const std::vector<TurningPoint>& turns,
                 const std::optional<ComplianceResult>& compliance,
                 const std::optional<AntiResonanceAnalysis>& analysis, const PowerNet* net = nullptr,
-                const NetCircuit* circuit = nullptr);
+                const NetCircuit* circuit = nullptr, const StepResponse* transient = nullptr);
 
 // A JSON string literal: quotes, backslashes and control characters escaped,
 // bytes that are not UTF-8 replaced by U+FFFD, so the document stays valid.
