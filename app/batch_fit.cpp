@@ -15,8 +15,7 @@ FitOutcome runFit(const FitRequest& request) {
     };
     const bool appending = !request.appendList.empty();
     if (appending) {
-        if (std::optional<FileProblem> refused =
-                checkOutputTarget(request.appendList, "capacitor list file")) {
+        if (std::optional<FileProblem> refused = checkListAppend(request.appendList)) {
             return refuse(refused->message());
         }
         for (const std::string& file : request.files) {

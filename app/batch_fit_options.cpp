@@ -9,7 +9,7 @@ void addFitOptions(BatchCommandLine& commandLine) {
     BatchOptions& record = commandLine.record();
     FitRequest& request = record.fit;
     commandLine.addFitSynopsis("--fit FILE.s2p [FILE...] [--count M] [--append LIST]");
-    commandLine.addFitSynopsis("[--fit-band F1,F2] [--series-through]");
+    commandLine.addFitSynopsis("[--fit-band F1,F2] [--fit-method NAME] [--series-through]");
 
     commandLine.startSection("List lines from makers' data (no run; nothing else goes with them):");
     CLI::Option* fit =
@@ -18,7 +18,8 @@ void addFitOptions(BatchCommandLine& commandLine) {
                         "fit each Touchstone file (.s1p or .s2p) to one series\n"
                         "R-L-C and print its list line \"M, C, L, R, name\"; the fit\n"
                         "(C, ESL, ESR, self-resonance, largest deviation) goes to\n"
-                        "standard error, with a \"warning:\" line above 3 dB")
+                        "standard error, with a \"warning:\" line when no single\n"
+                        "R-L-C comes within 3 dB of the data")
             ->type_name("FILE...")
             ->expected(0, CLI::detail::expected_max_vector_size)
             ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
@@ -45,15 +46,37 @@ void addFitOptions(BatchCommandLine& commandLine) {
                                  if (!parsed.error.empty()) {
                                      return "--fit-band: " + parsed.error;
                                  }
+                                 // A band from 0 Hz holds the one point the fit
+                                 // cannot take.
+                                 if (!(parsed.band.lowHz > 0)) {
+                                     return "--fit-band needs 0 < F1 < F2";
+                                 }
                                  request.part.band = parsed.band;
                                  return {};
                              });
+    CLI::Option* method = commandLine.addValue(
+        "--fit-method", "NAME",
+        "minimax (the default): the R-L-C whose largest deviation\n"
+        "of |Z| from the data is the least, phase breaking ties;\n"
+        "least-squares: the least sum of squared deviations of\n"
+        "log |Z|",
+        [&request](const std::string& text) -> std::string {
+            if (text == "minimax") {
+                request.part.method = FitMethod::Minimax;
+            } else if (text == "least-squares") {
+                request.part.method = FitMethod::LeastSquares;
+            } else {
+                return "--fit-method: The fit method is minimax or least-squares, not \"" + text +
+                       "\"";
+            }
+            return {};
+        });
     CLI::Option* series =
         commandLine.addFlag("--series-through",
                             "two-port data measured with the part in the through line\n"
                             "(default: shunt-through, the part across the line)",
                             record.fitSeriesThrough);
-    const std::vector<CLI::Option*> withFit = {count, append, band, series};
+    const std::vector<CLI::Option*> withFit = {count, append, band, method, series};
     commandLine.markFitOption(fit);
     for (CLI::Option* option : withFit) {
         commandLine.markFitOption(option);

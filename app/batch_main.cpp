@@ -7,10 +7,9 @@
 #include "engine/bank/internal_bank.h"
 #include "engine/files/net_file.h"
 #include "engine/files/output_file.h"
-#include "engine/run/run.h"
+#include "engine/run/recorded_run.h"
 #include "engine/sweep/worker_pool.h"
 #include "graph/canvas_graph_output.h"
-#include "graph/compliance_graph_output.h"
 #include "graph/graph_canvases.h"
 
 #include <QBuffer>
@@ -92,14 +91,9 @@ bypass::RunSettings batchSettings(const bypass::BatchOptions& options) {
 // standard error.
 class PrintedRunEvents : public bypass::RunEvents {
   public:
-    std::vector<bypass::TurningPoint> turningPoints;
-    std::optional<std::string> runComments; // a list run's, its file's comment lines added
-
     void turningPoint(const bypass::TurningPoint& point) override {
-        turningPoints.push_back(point);
         std::cout << bypass::resultSentence(bypass::resultLineFor(point)) << std::endl;
     }
-    void commentsReplaced(const std::string& comments) override { runComments = comments; }
     void message(const std::string& text) override { std::cerr << text << "\n"; }
     void netWarning(const std::string& text) override { std::cerr << "warning: " << text << "\n"; }
     void ended(const bypass::RunOutcome& outcome) override {
@@ -186,28 +180,24 @@ int main(int argc, char** argv) {
         }
     }
     bypass::applyTarget(request, settings);
-    const bypass::SweepRange swept = bypass::sweptRange(settings);
-    // The curve is checked against the target as it is drawn: the bands are
-    // exactly where the drawn curve lies above it.
-    bypass::ComplianceGraphOutput checkedGraph(graph);
-    if (request.targetOhms) {
-        checkedGraph.checkAgainst(*request.targetOhms, swept);
-    }
-    const bypass::RunOutcome outcome =
-        bypass::startRun(settings, state, checkedGraph, events, runOptions);
-    if (!outcome.isCompleted()) {
+    bypass::RunRequests requests;
+    requests.targetOhms = request.targetOhms;
+    requests.programVersion = bypass::build::version;
+    const bypass::RecordedRun recorded =
+        bypass::runAndRecord(settings, requests, state, graph, events, runOptions);
+    if (!recorded.completed) {
         return 1; // no pictures
     }
-    std::optional<bypass::StepResponse> transient;
+    bypass::CompletedRun run = *recorded.completed;
     if (transientRequest.stepGiven) {
         bypass::TransientRun step =
-            bypass::runTransient(transientRequest, settings.net, state.bank, state.valueCount);
+            bypass::runTransient(transientRequest, run.net, run.bank, run.valueCount);
         std::cerr << step.err;
         if (!step.response) {
             return 1; // the run's other files are not written either
         }
         std::cout << step.out << std::flush;
-        transient = std::move(step.response);
+        run.transient = std::move(step.response);
     }
     bool allWritten = true;
     const std::pair<const std::string*, const QImage*> pictures[] = {
@@ -222,24 +212,12 @@ int main(int argc, char** argv) {
         }
     }
 
-    const std::optional<bypass::ComplianceResult> compliance = checkedGraph.compliance();
-    if (compliance) {
-        std::cout << bypass::complianceText(*compliance) << std::flush;
+    if (run.compliance) {
+        std::cout << bypass::complianceText(*run.compliance) << std::flush;
     }
-    bypass::CompletedRun run;
-    run.inputs =
-        bypass::runInputsOf(settings, bypass::build::version,
-                            events.runComments.value_or(settings.comments), request.targetOhms);
-    run.bank = &state.bank;
-    run.valueCount = state.valueCount;
-    run.range = swept;
-    run.turns = events.turningPoints;
-    run.compliance = compliance;
-    run.net = &settings.net;
-    run.transient = transient ? &*transient : nullptr;
-    if (transient) {
+    if (run.transient) {
         std::string errors;
-        if (!bypass::writeTransientFiles(transientRequest, *transient, errors)) {
+        if (!bypass::writeTransientFiles(transientRequest, *run.transient, errors)) {
             std::cerr << errors;
             allWritten = false;
         }
@@ -252,5 +230,6 @@ int main(int argc, char** argv) {
     if (!allWritten) {
         return 1;
     }
-    return bypass::targetRequirementFailed(request, compliance) ? bypass::exitTargetExceeded : 0;
+    return bypass::targetRequirementFailed(request, run.compliance) ? bypass::exitTargetExceeded
+                                                                    : 0;
 }

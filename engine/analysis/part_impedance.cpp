@@ -42,6 +42,11 @@ PartImpedance partImpedance(const TouchstoneData& data, TwoPortConnection connec
     part.frequencies.reserve(data.pointCount());
     part.impedances.reserve(data.pointCount());
     for (size_t i = 0; i < data.pointCount(); ++i) {
+        // A capacitor is an open circuit at 0 Hz: the point says nothing of
+        // its R, L or C (and the fit leaves 0 Hz out in any case).
+        if (data.frequencies[i] == 0) {
+            continue;
+        }
         Complex z;
         const char* why = "it is too large";
         if (data.ports == 1) {

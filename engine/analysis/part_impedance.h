@@ -24,8 +24,9 @@ struct PartImpedance {
 
 // One-port Z directly; one-port S and Y through the reference resistance R.
 // Two-port Z and Y data are first turned into S parameters with R, then S21
-// gives the impedance for the connection. A point at which the impedance is
-// not finite (for example S21 = 1 shunt-through) refuses the whole data.
+// gives the impedance for the connection. Points at 0 Hz are left out. A
+// point above 0 Hz at which the impedance is not finite (for example S21 = 1
+// shunt-through) refuses the whole data.
 PartImpedance partImpedance(const TouchstoneData& data,
                             TwoPortConnection connection = TwoPortConnection::ShuntThrough);
 

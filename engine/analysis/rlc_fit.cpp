@@ -1,5 +1,7 @@
 #include "engine/analysis/rlc_fit.h"
 
+#include "engine/analysis/minimax_fit.h"
+
 #include "engine/bank/capacitor_bank.h"
 #include "engine/numbers/number_text.h"
 
@@ -11,76 +13,24 @@ namespace bypass {
 
 namespace {
 
-struct Sample {
-    double omega;        // rad/s
-    double logMagnitude; // ln |Z|
-};
+using Parameters = RlcParameters;
 
-// Parameters of the least squares: ln C, ln L, ln R.
-using Parameters = std::array<double, 3>;
-
-double logModelMagnitude(const Parameters& p, double omega, std::array<double, 3>* gradient) {
-    const double c = std::exp(p[0]), l = std::exp(p[1]), r = std::exp(p[2]);
-    const double inductive = omega * l, capacitive = 1 / (omega * c);
-    const double x = inductive - capacitive;
-    const double square = r * r + x * x;
-    if (gradient) {
-        (*gradient)[0] = x * capacitive / square;
-        (*gradient)[1] = x * inductive / square;
-        (*gradient)[2] = r * r / square;
-    }
-    return 0.5 * std::log(square);
-}
-
-double cost(const Parameters& p, const std::vector<Sample>& samples) {
+double cost(const Parameters& p, const std::vector<FitSample>& samples) {
     double sum = 0;
-    for (const Sample& s : samples) {
+    for (const FitSample& s : samples) {
         const double residual = logModelMagnitude(p, s.omega, nullptr) - s.logMagnitude;
         sum += residual * residual;
     }
     return std::isfinite(sum) ? sum : INFINITY;
 }
 
-// Solves the 3 x 3 system a x = b by elimination with partial pivoting.
-bool solve(std::array<std::array<double, 3>, 3> a, std::array<double, 3> b,
-           std::array<double, 3>& x) {
-    for (int col = 0; col < 3; ++col) {
-        int pivot = col;
-        for (int row = col + 1; row < 3; ++row) {
-            if (std::fabs(a[row][col]) > std::fabs(a[pivot][col])) {
-                pivot = row;
-            }
-        }
-        if (!(std::fabs(a[pivot][col]) > 0)) {
-            return false;
-        }
-        std::swap(a[col], a[pivot]);
-        std::swap(b[col], b[pivot]);
-        for (int row = col + 1; row < 3; ++row) {
-            const double factor = a[row][col] / a[col][col];
-            for (int k = col; k < 3; ++k) {
-                a[row][k] -= factor * a[col][k];
-            }
-            b[row] -= factor * b[col];
-        }
-    }
-    for (int row = 2; row >= 0; --row) {
-        double sum = b[row];
-        for (int k = row + 1; k < 3; ++k) {
-            sum -= a[row][k] * x[k];
-        }
-        x[row] = sum / a[row][row];
-    }
-    return std::isfinite(x[0]) && std::isfinite(x[1]) && std::isfinite(x[2]);
-}
-
-Parameters refine(Parameters p, const std::vector<Sample>& samples) {
+Parameters refine(Parameters p, const std::vector<FitSample>& samples) {
     double current = cost(p, samples);
     double lambda = 1e-3;
     for (int iteration = 0; iteration < 500; ++iteration) {
         std::array<std::array<double, 3>, 3> normal{};
         std::array<double, 3> slope{};
-        for (const Sample& s : samples) {
+        for (const FitSample& s : samples) {
             std::array<double, 3> g{};
             const double residual = logModelMagnitude(p, s.omega, &g) - s.logMagnitude;
             for (int j = 0; j < 3; ++j) {
@@ -97,7 +47,7 @@ Parameters refine(Parameters p, const std::vector<Sample>& samples) {
             for (int j = 0; j < 3; ++j) {
                 damped[j][j] += lambda * (normal[j][j] + 1e-30);
             }
-            if (solve(damped, slope, step)) {
+            if (solve3(damped, slope, step)) {
                 const Parameters trial = {p[0] + step[0], p[1] + step[1], p[2] + step[2]};
                 const double trialCost = cost(trial, samples);
                 if (trialCost < current) {
@@ -121,6 +71,21 @@ Parameters refine(Parameters p, const std::vector<Sample>& samples) {
     return p;
 }
 
+// Every k-th sample, the first and last included.
+std::vector<FitSample> evenSelection(const std::vector<FitSample>& samples, size_t count) {
+    std::vector<FitSample> selection;
+    const size_t stride = samples.size() / count;
+    for (size_t i = 0; i < samples.size(); i += stride) {
+        selection.push_back(samples[i]);
+    }
+    if (selection.size() < 2 || (samples.size() - 1) % stride != 0) {
+        selection.push_back(samples.back());
+    }
+    return selection;
+}
+
+constexpr size_t minimaxSubsetLimit = 3000;
+
 RlcFit refusal(std::string why) {
     RlcFit fit;
     fit.error = std::move(why);
@@ -134,14 +99,15 @@ std::string hertz(double frequency) {
 } // namespace
 
 RlcFit fitSeriesRlc(std::span<const double> frequencies,
-                    std::span<const std::complex<double>> impedances, std::optional<FitBand> band) {
+                    std::span<const std::complex<double>> impedances, std::optional<FitBand> band,
+                    FitMethod method) {
     if (frequencies.size() != impedances.size()) {
         return refusal("the frequencies and impedances do not pair up");
     }
     if (band && !(band->lowHz > 0 && band->highHz > band->lowHz && std::isfinite(band->highHz))) {
         return refusal("the fit band F1,F2 needs 0 < F1 < F2");
     }
-    std::vector<Sample> samples;
+    std::vector<FitSample> samples;
     std::vector<size_t> used;
     for (size_t i = 0; i < frequencies.size(); ++i) {
         const double f = frequencies[i];
@@ -153,7 +119,8 @@ RlcFit fitSeriesRlc(std::span<const double> frequencies,
             return refusal("at " + hertz(f) + " the impedance is " +
                            (magnitude == 0 ? "0" : "not finite") + ", which the fit cannot take");
         }
-        samples.push_back({2 * pi * f, std::log(magnitude)});
+        samples.push_back(
+            {2 * pi * f, std::log(magnitude), std::arg(impedances[i]), std::norm(impedances[i])});
         used.push_back(i);
     }
     const std::string where =
@@ -210,7 +177,21 @@ RlcFit fitSeriesRlc(std::span<const double> frequencies,
     const std::complex<double> atMinimum = impedances[used[smallest]];
     const double r = atMinimum.real() > 0 ? atMinimum.real() : std::abs(atMinimum);
 
-    const Parameters fitted = refine({std::log(c), std::log(l), std::log(r)}, samples);
+    const Parameters started = {std::log(c), std::log(l), std::log(r)};
+    Parameters fitted{};
+    MinimaxRlc minimax;
+    if (method == FitMethod::LeastSquares) {
+        fitted = refine(started, samples);
+    } else {
+        // The least-squares fit starts the minimax fit; a long file's is worked
+        // out on an even selection of its points, which is start enough.
+        fitted = refine(started, samples.size() <= minimaxSubsetLimit
+                                     ? samples
+                                     : evenSelection(samples, minimaxSubsetLimit));
+        minimax = minimaxRlc(samples, fitted, tieMarginDb * std::log(10.0) / 20,
+                             poorFitDeviationDb * std::log(10.0) / 20);
+        fitted = minimax.parameters;
+    }
 
     RlcFit fit;
     fit.capacitance = std::exp(fitted[0]);
@@ -229,6 +210,23 @@ RlcFit fitSeriesRlc(std::span<const double> frequencies,
         fit.bandLowHz = std::fmin(fit.bandLowHz, frequencies[i]);
         fit.bandHighHz = std::fmax(fit.bandHighHz, frequencies[i]);
     }
+    fit.method = method;
+    if (method == FitMethod::Minimax) {
+        fit.largestDeviationDb = minimax.deviationNepers * 20 / std::log(10.0);
+        fit.largestDeviationFrequency = frequencies[used[minimax.worstPoint]];
+        fit.leastDeviationDb = minimax.optimumNepers * 20 / std::log(10.0);
+        if (fit.leastDeviationDb > poorFitDeviationDb) {
+            fit.poorFit = true;
+            fit.warning = "warning: no single series R-L-C describes this part within " +
+                          fixedNumberText(poorFitDeviationDb, 0) +
+                          " dB here: the best differs from the data by up to " +
+                          fixedNumberText(fit.largestDeviationDb, 2) + " dB (at " +
+                          significantNumberText(fit.largestDeviationFrequency / 1e6, 6) +
+                          " MHz), for example through DC bias, skin effect or further "
+                          "resonances; the maker's own model describes it better";
+        }
+        return fit;
+    }
     double largest = -1;
     for (size_t k = 0; k < samples.size(); ++k) {
         const double deviation = std::fabs(logModelMagnitude(fitted, samples[k].omega, nullptr) -
@@ -239,6 +237,7 @@ RlcFit fitSeriesRlc(std::span<const double> frequencies,
         }
     }
     fit.largestDeviationDb = largest * 20 / std::log(10.0);
+    fit.leastDeviationDb = fit.largestDeviationDb;
     if (fit.largestDeviationDb > poorFitDeviationDb) {
         fit.poorFit = true;
         fit.warning = "warning: the R-L-C model differs from the data by up to " +

@@ -34,7 +34,7 @@ TouchstonePart fitImpedancePart(std::span<const double> frequencies,
         part.error = problem.message();
         return part;
     };
-    RlcFit fit = fitSeriesRlc(frequencies, impedances, options.band);
+    RlcFit fit = fitSeriesRlc(frequencies, impedances, options.band, options.method);
     if (!fit.error.empty()) {
         return refuse(fit.error);
     }

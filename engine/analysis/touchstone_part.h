@@ -19,6 +19,7 @@ struct TouchstonePartOptions {
     std::optional<FitBand> band; // the whole file when not given
     double count = 1;            // M, capacitors of this part in the bank
     int ports = 0;               // 1 or 2; 0 takes it from the extension
+    FitMethod method = FitMethod::Minimax;
 };
 
 struct TouchstonePart {

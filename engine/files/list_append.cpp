@@ -11,9 +11,6 @@ namespace bypass {
 namespace {
 
 std::string unreadableReason(const ReadFailure& failure) {
-    if (failure.notRegular()) {
-        return "it is not a regular file";
-    }
     std::string reason = failure.reason();
     if (failure.error == ENOENT) {
         reason += "; lines are added to an existing list file";
@@ -59,6 +56,17 @@ ListText readListText(const std::string& path) {
         read.text.clear();
     }
     return read;
+}
+
+std::optional<FileProblem> checkListAppend(const std::string& path) {
+    ListText existing = readListText(path);
+    if (existing.problem) {
+        return std::move(existing.problem);
+    }
+    if (std::optional<FileProblem> refused = checkOutputTarget(path, "capacitor list file")) {
+        return listAppendProblem(path, std::move(refused->reason));
+    }
+    return std::nullopt;
 }
 
 std::optional<FileProblem> appendListLines(const std::string& path,

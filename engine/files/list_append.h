@@ -27,6 +27,11 @@ ListText readListText(const std::string& path);
 // Cannot add to capacitor list file "PATH": reason.
 FileProblem listAppendProblem(const std::string& path, std::string reason);
 
+// Whether lines can be added to the list, checked before anything is worked
+// out for them: it reads (as readListText) and can be replaced. Returns
+// nothing, or the problem as listAppendProblem.
+std::optional<FileProblem> checkListAppend(const std::string& path);
+
 // Adds the lines after the list's last entry and replaces the file once they
 // are all in place. Returns nothing, or the problem naming the file and the
 // reason; then the file is as it was.

@@ -105,7 +105,18 @@ INSTANTIATE_TEST_SUITE_P(
         FitOptionCase{"BandEmpty",
                       oneFile,
                       {fit, {"--fit-band", "1e6,1e6"}},
-                      "must be above its low frequency"}),
+                      "must be above its low frequency"},
+        FitOptionCase{"BandFromZero",
+                      oneFile,
+                      {fit, {"--fit-band", "0,1e9"}},
+                      "--fit-band needs 0 < F1 < F2"},
+        FitOptionCase{"MethodUnknown",
+                      oneFile,
+                      {fit, {"--fit-method", "chebyshev"}},
+                      "--fit-method: The fit method is minimax or least-squares, not "
+                      "\"chebyshev\""},
+        FitOptionCase{
+            "MethodWithoutFit", {}, {{"--fit-method", "minimax"}}, "--fit-method goes with --fit"}),
     [](const testing::TestParamInfo<FitOptionCase>& info) { return info.param.name; });
 
 TEST(FitOptions, AreReadForEveryFile) {
@@ -115,6 +126,7 @@ TEST(FitOptions, AreReadForEveryFile) {
                                        {"--count", "4"},
                                        {"--fit-band", "1e5, 1e9"},
                                        {"--series-through", ""},
+                                       {"--fit-method", "least-squares"},
                                        {"--append", "list.txt"}});
     ASSERT_EQ(parse.usageError, "");
     EXPECT_EQ(parse.action, BatchAction::Fit);
@@ -126,6 +138,7 @@ TEST(FitOptions, AreReadForEveryFile) {
     EXPECT_EQ(request.part.band->highHz, 1e9);
     EXPECT_EQ(request.part.connection, TwoPortConnection::SeriesThrough);
     EXPECT_EQ(request.appendList, "list.txt");
+    EXPECT_EQ(request.part.method, FitMethod::LeastSquares);
 
     BatchCommandLine plainLine;
     const BatchParse plain = parseFit(plainLine, {"a.s2p"}, {fit});

@@ -449,6 +449,9 @@ INSTANTIATE_TEST_SUITE_P(
                  "--fit-band: The fit band's high frequency must be above its low frequency"},
         BadValue{"FitBandNotNumbers", "--fit DIR/one.txt --fit-band low,high",
                  "--fit-band: The fit band's low frequency \"low\" is not a number"},
+        // A bad option value, not a file that cannot be fitted.
+        BadValue{"FitBandFromZero", "--fit DIR/one.txt --fit-band 0,1e9",
+                 "--fit-band needs 0 < F1 < F2"},
         BadValue{"FitWithoutFiles", "--fit --count 2", "--fit needs at least one Touchstone file"},
         BadValue{"FitWithARun", "--fit DIR/one.txt --output DIR/r.txt",
                  "--fit makes list lines, not a run"},
@@ -504,13 +507,22 @@ const std::string examplePart = std::string(EXAMPLES_FOLDER) + "/example-100nF-0
 TEST_F(BatchOutputs, FitOfTheExamplePartPrintsItsListLine) {
     const Batch batch = run("--fit " + examplePart);
     ASSERT_EQ(batch.exitCode, 0) << batch.err;
-    EXPECT_EQ(batch.out, "1, 0.0982031, 0.398278, 0.017295, example-100nF-0402\n");
-    EXPECT_EQ(batch.err.rfind(examplePart + ": C = 0.0982031 uF, ESL = 0.398278 nH, ESR = "
-                                            "0.017295 ohm, self-resonance 25.4486 MHz",
+    EXPECT_EQ(batch.out, "1, 0.0985236, 0.395366, 0.0173221, example-100nF-0402\n");
+    EXPECT_EQ(batch.err.rfind(examplePart + ": C = 0.0985236 uF, ESL = 0.395366 nH, ESR = "
+                                            "0.0173221 ohm, self-resonance 25.5006 MHz",
                               0),
               0u)
         << batch.err;
     EXPECT_EQ(batch.err.find("warning:"), std::string::npos);
+}
+
+TEST_F(BatchOutputs, LeastSquaresFitOfTheExamplePartIsTheFitOfEarlierVersions) {
+    const Batch batch = run("--fit " + examplePart + " --fit-method=least-squares");
+    ASSERT_EQ(batch.exitCode, 0) << batch.err;
+    EXPECT_EQ(batch.out, "1, 0.0982031, 0.398278, 0.017295, example-100nF-0402\n");
+    EXPECT_EQ(batch.err, examplePart + ": C = 0.0982031 uF, ESL = 0.398278 nH, ESR = 0.017295 "
+                                       "ohm, self-resonance 25.4486 MHz, largest deviation 0.18 "
+                                       "dB over 240 points from 100000 to 6.0256e+09 Hz\n");
 }
 
 // A part in the through line of a 50 ohm fixture, {C, L, R}: S21 = 2R / (2R + Z).
@@ -547,7 +559,7 @@ TEST_F(BatchOutputs, FitTakesTheConnectionTheBandAndTheCount) {
     ASSERT_EQ(std::sscanf(batch.err.c_str() + over, " over %u points", &points), 1);
     // The file has 50 points a decade: two decades, both ends included.
     EXPECT_EQ(points, 101u);
-    EXPECT_NE(batch.out, "1, 0.0982031, 0.398278, 0.017295, example-100nF-0402\n");
+    EXPECT_NE(batch.out, "1, 0.0985236, 0.395366, 0.0173221, example-100nF-0402\n");
 }
 
 // The line appended is one the next run reads at once.
@@ -555,9 +567,9 @@ TEST_F(BatchOutputs, FittedLineAppendedToAListIsRunWithIt) {
     write("caps.txt", "U7\nstartdata\n4, 0.1, 1.5, 0.05\n");
     Batch fit = run("--fit " + examplePart + " --count 6 --append DIR/caps.txt");
     ASSERT_EQ(fit.exitCode, 0) << fit.err;
-    EXPECT_EQ(fit.out, "6, 0.0982031, 0.398278, 0.017295, example-100nF-0402\n");
+    EXPECT_EQ(fit.out, "6, 0.0985236, 0.395366, 0.0173221, example-100nF-0402\n");
     EXPECT_EQ(readFile(path("caps.txt")),
-              "U7\nstartdata\n4, 0.1, 1.5, 0.05\n6, 0.0982031, 0.398278, 0.017295, "
+              "U7\nstartdata\n4, 0.1, 1.5, 0.05\n6, 0.0985236, 0.395366, 0.0173221, "
               "example-100nF-0402\n");
     EXPECT_EQ(filesInFolder(), std::vector<std::string>{"caps.txt"});
 
@@ -568,8 +580,8 @@ TEST_F(BatchOutputs, FittedLineAppendedToAListIsRunWithIt) {
     bool listed = false;
     for (const std::string& line : splitLines(report)) {
         listed = listed ||
-                 words(line) == std::vector<std::string>{"6",       ".3983",  ".0982031",
-                                                         ".017295", "25.449", "example-100nF-0402"};
+                 words(line) == std::vector<std::string>{"6",       ".3954",  ".0985236",
+                                                         ".017322", "25.501", "example-100nF-0402"};
     }
     EXPECT_TRUE(listed) << report;
 }

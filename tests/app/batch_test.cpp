@@ -204,7 +204,14 @@ INSTANTIATE_TEST_SUITE_P(
         ClashCase{"ReportIsAFifo", "--output DIR/fifo --values 3 --caps 1 --resistance 1",
                   "Cannot create report file \"DIR/fifo\": it is a FIFO, not a regular file"},
         ClashCase{"ListIsAFifo", "--output DIR/r.txt --list DIR/fifo",
-                  "Cannot open input file \"DIR/fifo\": it is a FIFO, not a regular file"}),
+                  "Cannot open input file \"DIR/fifo\": it is a FIFO, not a regular file"},
+        // The list is checked before any part is fitted.
+        ClashCase{"AppendToAFifo", "--fit DIR/part.s2p --append DIR/fifo",
+                  "Cannot add to capacitor list file \"DIR/fifo\": it is a FIFO, not a regular "
+                  "file"},
+        ClashCase{"AppendToAFolder", "--fit DIR/part.s2p --append DIR/sub",
+                  "Cannot add to capacitor list file \"DIR/sub\": it is a directory, not a "
+                  "regular file"}),
     [](const testing::TestParamInfo<ClashCase>& info) { return info.param.name; });
 
 // Writes through a symbolic link replace the file it points to; the link stays.

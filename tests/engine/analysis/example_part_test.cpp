@@ -62,7 +62,18 @@ TEST(ExamplePart, FitsTheMadeUpPart) {
     EXPECT_LT(part.fit.largestDeviationDb, poorFitDeviationDb);
     EXPECT_EQ(part.fit.warning, "");
     // As examples/README.md shows it.
-    EXPECT_EQ(part.listLine, "1, 0.0982031, 0.398278, 0.017295, example-100nF-0402");
+    EXPECT_EQ(part.listLine, "1, 0.0985236, 0.395366, 0.0173221, example-100nF-0402");
+    EXPECT_LE(part.fit.largestDeviationDb, part.fit.leastDeviationDb + tieMarginDb + 1e-9);
+
+    // The least-squares fit, as it was before the minimax fit, for
+    // --fit-method least-squares.
+    TouchstonePartOptions leastSquares;
+    leastSquares.method = FitMethod::LeastSquares;
+    const TouchstonePart before = fitTouchstonePart(examplePath, leastSquares);
+    ASSERT_EQ(before.error, "");
+    EXPECT_EQ(before.listLine, "1, 0.0982031, 0.398278, 0.017295, example-100nF-0402");
+    EXPECT_GT(before.fit.largestDeviationDb, part.fit.leastDeviationDb)
+        << "the least-squares fit's largest deviation is no smaller than the least";
 }
 
 } // namespace

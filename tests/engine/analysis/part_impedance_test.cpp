@@ -100,5 +100,28 @@ TEST(PartImpedance, RefusesPointsWhereThePartIsAnOpenCircuit) {
     }
 }
 
+// At 0 Hz a capacitor is an open circuit (S11 = 1, S21 = 1 shunt-through):
+// the point is left out, not the whole file.
+TEST(PartImpedance, LeavesOutPointsAtZeroHertz) {
+    const SeriesRlc part{100e-9, 0.4e-9, 0.015};
+    for (int ports : {1, 2}) {
+        TouchstoneData data;
+        data.ports = ports;
+        data.options = {FrequencyUnit::Hz, TouchstoneParameter::S, TouchstoneFormat::RealImaginary,
+                        50};
+        data.frequencies = {0, 1e6, 1e7};
+        const Matrix open = ports == 1 ? Matrix{1.0} : Matrix{0.0, 1.0, 1.0, 0.0};
+        data.values = open;
+        for (double f : {1e6, 1e7}) {
+            Matrix values = fixtureNetwork(seriesRlcImpedance(part, f), 50, ports,
+                                           TouchstoneParameter::S, TwoPortConnection::ShuntThrough);
+            data.values.insert(data.values.end(), values.begin(), values.end());
+        }
+        PartImpedance impedance = partImpedance(data, TwoPortConnection::ShuntThrough);
+        EXPECT_EQ(impedance.error, "") << ports;
+        EXPECT_EQ(impedance.frequencies, (std::vector<double>{1e6, 1e7})) << ports;
+    }
+}
+
 } // namespace
 } // namespace bypass

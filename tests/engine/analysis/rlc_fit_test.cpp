@@ -26,8 +26,9 @@ Curve curveOf(const SeriesRlc& rlc, std::vector<double> frequencies) {
     return curve;
 }
 
-RlcFit fit(const Curve& curve, std::optional<FitBand> band = std::nullopt) {
-    return fitSeriesRlc(curve.frequencies, curve.impedances, band);
+RlcFit fit(const Curve& curve, std::optional<FitBand> band = std::nullopt,
+           FitMethod method = FitMethod::Minimax) {
+    return fitSeriesRlc(curve.frequencies, curve.impedances, band, method);
 }
 
 void expectPart(const RlcFit& fit, const SeriesRlc& expected, double tolerance) {
@@ -68,13 +69,26 @@ TEST(RlcFit, WarnsAboveThreeDecibelsAndAFitBandLeavesTheRestOut) {
             curve.impedances[i] = seriesRlcImpedance(above, curve.frequencies[i]);
         }
     }
-    RlcFit whole = fit(curve);
+    RlcFit whole = fit(curve, std::nullopt, FitMethod::LeastSquares);
     ASSERT_EQ(whole.error, "");
     EXPECT_GT(whole.largestDeviationDb, 3);
     EXPECT_TRUE(whole.poorFit);
     EXPECT_EQ(whole.warning.rfind("warning: the R-L-C model differs from the data by up to ", 0),
               0u)
         << whole.warning;
+    // A fourfold step in |Z| is met halfway at best: 20 log10(4) / 2 = 6.02 dB
+    // far above resonance, a little more (6.04 dB) just above the step where
+    // the capacitance still lowers the smaller reactance more.
+    RlcFit minimax = fit(curve);
+    ASSERT_EQ(minimax.error, "");
+    EXPECT_GT(minimax.leastDeviationDb, 6.0206);
+    EXPECT_LT(minimax.leastDeviationDb, 6.045);
+    EXPECT_TRUE(minimax.poorFit);
+    EXPECT_EQ(minimax.warning.rfind("warning: no single series R-L-C describes this part within 3 "
+                                    "dB here: the best differs from the data by up to ",
+                                    0),
+              0u)
+        << minimax.warning;
 
     RlcFit banded = fit(curve, FitBand{1e5, 3e8});
     expectPart(banded, part, 1e-9);
@@ -89,12 +103,21 @@ TEST(RlcFit, LargestDeviationIsFoundWhereTheDataLeaveTheModel) {
     Curve curve = curveOf(part, logFrequencies(1e5, 1e10, 20));
     const size_t bumped = 80; // 1e9 Hz
     curve.impedances[bumped] *= 2;
-    RlcFit result = fit(curve);
+    RlcFit result = fit(curve, std::nullopt, FitMethod::LeastSquares);
     ASSERT_EQ(result.error, "");
     EXPECT_EQ(result.largestDeviationFrequency, curve.frequencies[bumped]);
     EXPECT_GT(result.largestDeviationDb, 5.5);  // 20 log10(2) = 6.02, less what the fit
     EXPECT_LT(result.largestDeviationDb, 6.03); // shifts toward the one point
     EXPECT_NE(result.warning.find("(at 1000 MHz)"), std::string::npos) << result.warning;
+
+    // The minimax fit meets the one point halfway, 20 log10(2) / 2 = 3.0103 dB,
+    // and the phase may take the tie margin on top.
+    RlcFit minimax = fit(curve);
+    ASSERT_EQ(minimax.error, "");
+    EXPECT_NEAR(minimax.leastDeviationDb, 3.0103, 0.002);
+    EXPECT_GE(minimax.largestDeviationDb, minimax.leastDeviationDb);
+    EXPECT_LE(minimax.largestDeviationDb, minimax.leastDeviationDb + tieMarginDb + 1e-9);
+    EXPECT_TRUE(minimax.poorFit);
 }
 
 TEST(RlcFit, PointsAtZeroHertzAreLeftOutOfTheWholeBand) {

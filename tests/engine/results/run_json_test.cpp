@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include <cmath>
 #include <limits>
 #include <locale>
@@ -65,6 +67,20 @@ TEST(JsonNumber, ReadsBackAsTheSameDouble) {
     }
 }
 
+// The record of a run with these inputs over values 1 .. valueCount of the bank.
+CompletedRun completedRun(const RunInputs& inputs, const CapacitorBank& bank, double valueCount,
+                          std::vector<TurningPoint> turns,
+                          std::optional<ComplianceResult> compliance = std::nullopt) {
+    CompletedRun run;
+    run.inputs = inputs;
+    run.bank = bank;
+    run.valueCount = valueCount;
+    run.range = {inputs.startExponent, inputs.endExponent, inputs.sweepStepFraction};
+    run.turningPoints = std::move(turns);
+    run.compliance = std::move(compliance);
+    return run;
+}
+
 RunInputs listRunInputs() {
     RunInputs inputs;
     inputs.programVersion = "0.1";
@@ -101,8 +117,8 @@ TEST(RunJson, HoldsTheWholeRunAndReadsBackExactly) {
 
     const std::locale previous =
         std::locale::global(std::locale(std::locale::classic(), new DecimalComma));
-    const RunJson json =
-        runJson(listRunInputs(), *bank, 3, sweep.turns, compliance.result(), analysis);
+    const RunJson json = runJson(
+        completedRun(listRunInputs(), *bank, 3, sweep.turns, compliance.result()), analysis);
     std::locale::global(previous);
     ASSERT_EQ(json.error, "");
     ASSERT_EQ(json.text.back(), '\n');
@@ -178,7 +194,7 @@ TEST(RunJson, InternalRunWithoutTargetOrAnalysis) {
     inputs.endExponent = 8;
     inputs.selectedStepFraction = 0.0001;
     inputs.sweepStepFraction = 0.00001;
-    const RunJson json = runJson(inputs, *bank, 2.5, sweep.turns, std::nullopt, std::nullopt);
+    const RunJson json = runJson(completedRun(inputs, *bank, 2.5, sweep.turns), std::nullopt);
     ASSERT_EQ(json.error, "");
     const std::optional<JsonValue> read = JsonReader::read(json.text);
     ASSERT_TRUE(read) << json.text;
@@ -199,7 +215,7 @@ TEST(RunJson, RefusesTurningPointsOfAnotherSweep) {
     auto bank = internalBankOf(2, 1, 0.01);
     RunInputs inputs;
     const RunJson json =
-        runJson(inputs, *bank, 2, {{12.34567, 1, TurnKind::Max, 0}}, std::nullopt, std::nullopt);
+        runJson(completedRun(inputs, *bank, 2, {{12.34567, 1, TurnKind::Max, 0}}), std::nullopt);
     EXPECT_NE(json.error, "");
     EXPECT_EQ(json.text, "");
 }
