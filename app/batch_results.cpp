@@ -1,5 +1,6 @@
 #include "app/batch_results.h"
 
+#include "app/batch_spice.h"
 #include "build_info.h"
 #include "engine/files/output_file.h"
 #include "engine/files/touchstone.h"
@@ -118,6 +119,7 @@ std::vector<std::string> writeResultFiles(const ResultRequest& request, const Co
                 errors);
         }
     }
+    writeSpiceDeckFile(request, run, dateText, errors);
     return errors;
 }
 

@@ -7,6 +7,7 @@
 #include "engine/analysis/rail_target.h"
 #include "engine/analysis/target_compliance.h"
 #include "engine/bank/capacitor_bank.h"
+#include "engine/net/power_net.h"
 #include "engine/results/impedance_export.h"
 #include "engine/results/run_json.h"
 #include "engine/run/completed_run.h"
@@ -29,6 +30,7 @@ struct ResultRequest {
     std::string csvFile;
     std::string analysisFile;
     std::string jsonFile;
+    std::string spiceFile; // the run's circuit as an ngspice deck
     int pointsPerDecade = defaultPointsPerDecade;
 
     // The target the bank is checked against: --target, or --target-from as

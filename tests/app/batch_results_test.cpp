@@ -68,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "must be at most 10000, not 10001"},
         RequestCase{"PointsPerDecadeWithoutExport",
                     {{"--points-per-decade", "50"}},
-                    "--points-per-decade goes with --touchstone or --csv"},
+                    "--points-per-decade goes with --touchstone, --csv or --spice"},
         RequestCase{"Target", {{"--target", "0.05"}}, "", 0.05},
         RequestCase{"TargetNotANumber", {{"--target", "0.1ohm"}}, "\"0.1ohm\" is not a number"},
         RequestCase{"TargetZero", {{"--target", "0"}}, "must be above 0 ohm, not 0"},
