@@ -176,6 +176,14 @@ int main(int argc, char** argv) {
         std::cerr << refused << "\n";
         return 1;
     }
+    const bypass::TransientRequest& transientRequest = options.transient;
+    if (transientRequest.stepGiven) {
+        if (std::string refused = bypass::transientRefusal(transientRequest, settings.net);
+            !refused.empty()) {
+            std::cerr << refused << "\n";
+            return 1;
+        }
+    }
     bypass::applyTarget(request, settings);
     bypass::RunRequests requests;
     requests.targetOhms = request.targetOhms;
@@ -185,7 +193,17 @@ int main(int argc, char** argv) {
     if (!recorded.completed) {
         return 1; // no pictures
     }
-    const bypass::CompletedRun& run = *recorded.completed;
+    bypass::CompletedRun run = *recorded.completed;
+    if (transientRequest.stepGiven) {
+        bypass::TransientRun step =
+            bypass::runTransient(transientRequest, run.net, run.bank, run.valueCount);
+        std::cerr << step.err;
+        if (!step.response) {
+            return 1; // the run's other files are not written either
+        }
+        std::cout << step.out << std::flush;
+        run.transient = std::move(step.response);
+    }
     bool allWritten = true;
     const std::pair<const std::string*, const QImage*> pictures[] = {
         {&options.graphFile, &canvases.graph.image()},
@@ -201,6 +219,13 @@ int main(int argc, char** argv) {
 
     if (run.compliance) {
         std::cout << bypass::complianceText(*run.compliance) << std::flush;
+    }
+    if (run.transient) {
+        std::string errors;
+        if (!bypass::writeTransientFiles(transientRequest, *run.transient, errors)) {
+            std::cerr << errors;
+            allWritten = false;
+        }
     }
     // The Monte Carlo after the nominal run, on the run's own workers.
     std::optional<bypass::ToleranceStudy> study;

@@ -7,6 +7,7 @@
 #include "app/batch_fit.h"
 #include "app/batch_results.h"
 #include "app/batch_tolerance.h"
+#include "app/batch_transient.h"
 #include "engine/sweep/sweep.h"
 
 #include <CLI/CLI.hpp>
@@ -36,6 +37,7 @@ struct BatchOptions {
     int threads = 0;     // workers of the run's sweep; 0: one per core
 
     ResultRequest results;      // exports, target, analysis, JSON
+    TransientRequest transient; // the step response
     ToleranceRequest tolerance; // the Monte Carlo after the run
 
     bool fitMode = false; // list lines from makers' data instead of a run
@@ -159,6 +161,7 @@ class BatchCommandLine {
 // order, which is the order of the synopsis and of the help text.
 void addRunOptions(BatchCommandLine& commandLine);       // batch_run_options.cpp
 void addResultOptions(BatchCommandLine& commandLine);    // batch_result_options.cpp
+void addTransientOptions(BatchCommandLine& commandLine); // batch_transient.cpp
 void addWorkerOptions(BatchCommandLine& commandLine);    // batch_run_options.cpp
 void addFitOptions(BatchCommandLine& commandLine);       // batch_fit_options.cpp
 void addSpiceOptions(BatchCommandLine& commandLine);     // batch_spice_options.cpp
