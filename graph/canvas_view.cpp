@@ -8,6 +8,8 @@
 
 #include <cmath>
 
+#include <utility>
+
 namespace bypass {
 
 CanvasView::CanvasView(const Canvas& canvas, QWidget* parent) : QWidget(parent), canvas_(canvas) {
@@ -49,6 +51,9 @@ void CanvasView::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     painter.setClipRegion(event->region());
     painter.drawImage(QPoint(0, 0), picture_);
+    if (overlay_) {
+        overlay_(painter, static_cast<double>(width()) / canvas_.widthTwips());
+    }
     if (marker_) {
         const double scale = static_cast<double>(width()) / canvas_.widthTwips();
         QPen pen(QColor(128, 128, 128));
@@ -57,6 +62,11 @@ void CanvasView::paintEvent(QPaintEvent* event) {
         painter.setPen(pen);
         painter.drawLine(QLineF(marker_->p1() * scale, marker_->p2() * scale));
     }
+}
+
+void CanvasView::setOverlay(Overlay overlay) {
+    overlay_ = std::move(overlay);
+    update();
 }
 
 void CanvasView::setMarker(std::optional<QLineF> twips) {

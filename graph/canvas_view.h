@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -32,6 +33,11 @@ class CanvasView : public QWidget {
     // between two points in twips (the readout's frequency); none by default.
     void setMarker(std::optional<QLineF> twips);
 
+    // Painted over the picture and under the marker, never on the canvas:
+    // given the painter and its units to the twip; none by default.
+    using Overlay = std::function<void(QPainter&, double pixelsPerTwip)>;
+    void setOverlay(Overlay overlay);
+
     // The full text of a text shown cut short at pos, or an empty text.
     QString toolTipAt(QPoint pos);
 
@@ -52,6 +58,7 @@ class CanvasView : public QWidget {
     std::uint64_t pictureRevision_ = 0;
     std::vector<ElidedText> elided_;
     std::optional<QLineF> marker_;
+    Overlay overlay_;
 };
 
 } // namespace bypass

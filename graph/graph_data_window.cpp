@@ -99,10 +99,10 @@ GraphDataWindow::GraphDataWindow(GraphCanvases& canvases, QWidget* parent)
 
 void GraphDataWindow::showDrawnCurves(const std::vector<DrawnCurve>& curves) {
     curves_ = &curves;
-    const QString compliance = QString::fromStdString(complianceSummary(curves)).trimmed();
-    complianceBox_->setPlainText(compliance);
-    complianceBox_->setToolTip(compliance);
-    complianceBox_->setVisible(!compliance.isEmpty());
+    if (curves.empty()) {
+        yieldLines_.clear();
+    }
+    showComplianceBox();
     analysisButton_->setEnabled(!curves.empty());
     analysisButton_->setToolTip(
         curves.empty()
@@ -116,6 +116,24 @@ void GraphDataWindow::showDrawnCurves(const std::vector<DrawnCurve>& curves) {
             analysis_->setText(QString::fromStdString(curvesAnalysisText(curves)));
         }
     }
+}
+
+void GraphDataWindow::addToleranceYield(const QString& line) {
+    yieldLines_.append(line);
+    showComplianceBox();
+}
+
+void GraphDataWindow::showComplianceBox() {
+    QStringList parts;
+    const QString compliance = QString::fromStdString(complianceSummary(*curves_)).trimmed();
+    if (!compliance.isEmpty()) {
+        parts.append(compliance);
+    }
+    parts.append(yieldLines_);
+    const QString text = parts.join(QLatin1Char('\n'));
+    complianceBox_->setPlainText(text);
+    complianceBox_->setToolTip(text);
+    complianceBox_->setVisible(!text.isEmpty());
 }
 
 QString GraphDataWindow::complianceText() const {

@@ -10,6 +10,7 @@
 #include <QColor>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <vector>
@@ -35,6 +36,10 @@ class GraphDataWindow : public QWidget {
     // box and the analysis; the main window owns them and calls this again
     // whenever they change. They must outlive the window.
     void showDrawnCurves(const std::vector<DrawnCurve>& curves);
+
+    // A curve's yield under its parts' tolerances, shown in the compliance
+    // box after the compliance until the graph is cleared.
+    void addToleranceYield(const QString& line);
 
     // The compliance box's text; empty (and the box hidden) while no curve
     // had a target.
@@ -71,6 +76,9 @@ class GraphDataWindow : public QWidget {
     QPlainTextEdit* complianceBox_;
     QPushButton* analysisButton_;
     QPointer<TextReportDialog> analysis_;
+    QStringList yieldLines_;
+    // Shows the compliance and the yields, hiding the box while both are empty.
+    void showComplianceBox();
 };
 
 } // namespace bypass

@@ -1,6 +1,7 @@
 #include "graph/graph_window.h"
 
 #include "engine/sweep/sweep_frequency.h"
+#include "engine/tolerance/yield_text.h"
 #include "graph/canvas_view.h"
 #include "graph/curve_saving.h"
 #include "graph/graph_data_window.h"
@@ -9,10 +10,12 @@
 #include "graph/grid.h"
 #include "graph/keyboard_habits.h"
 #include "graph/light_palette.h"
+#include "graph/tolerance_envelope.h"
 #include "graph/window_twips.h"
 #include "platform/file_dialog.h"
 #include "platform/message_box.h"
 
+#include <QAction>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QDateTime>
@@ -57,7 +60,7 @@ QString proposedCurveName(const DrawnCurve& curve) {
 
 GraphWindow::GraphWindow(GraphCanvases& canvases, GraphDataWindow& dataWindow, QWidget* parent)
     : QWidget(parent, Qt::Window), canvases_(canvases), printing_(canvases, dataWindow),
-      curves_(&noCurves) {
+      curves_(&noCurves), dataWindow_(dataWindow) {
     setObjectName(QStringLiteral("graph1"));
     // Light, as the canvas it shows, whatever the desktop's.
     setPalette(lightWindowPalette());
@@ -135,6 +138,13 @@ GraphWindow::GraphWindow(GraphCanvases& canvases, GraphDataWindow& dataWindow, Q
     shortcut(QKeySequence(Qt::CTRL | Qt::Key_P),
              findChild<QPushButton*>(QStringLiteral("Command4")));
     shortcut(QKeySequence(Qt::CTRL | Qt::Key_S), saveCurveButton_);
+    envelopeAction_ = new QAction(QStringLiteral("Tolerance &Envelope"), this);
+    envelopeAction_->setObjectName(QStringLiteral("ToleranceEnvelope"));
+    envelopeAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
+    connect(envelopeAction_, &QAction::triggered, this, &GraphWindow::showToleranceEnvelope);
+    addAction(envelopeAction_);
+    view_->addAction(envelopeAction_);
+    view_->setContextMenuPolicy(Qt::ActionsContextMenu);
     showDrawnCurves(noCurves);
 }
 
@@ -148,7 +158,51 @@ void GraphWindow::showDrawnCurves(const std::vector<DrawnCurve>& curves) {
                   .arg(QString::fromStdString(curveLabel(curves.back())))
             : QStringLiteral("No run has completed since the graph was cleared: there is no "
                              "curve to save"));
+    if (!any && envelope_) {
+        envelope_.reset();
+        view_->setOverlay(nullptr);
+    }
+    const std::string why = any ? whyNoToleranceEnvelope(curves.back())
+                                : std::string("No run has completed since the graph was cleared");
+    envelopeAction_->setEnabled(why.empty());
+    envelopeAction_->setToolTip(
+        why.empty() ? QStringLiteral("The envelope of the last curve over its parts' tolerances")
+                    : QString::fromStdString(why));
     showReadout(QString());
+}
+
+void GraphWindow::showToleranceEnvelope() {
+    if (curves_->empty() || envelopeRunning_) {
+        return;
+    }
+    const DrawnCurve& curve = curves_->back();
+    if (const std::string why = whyNoToleranceEnvelope(curve); !why.empty()) {
+        showMessageBox(this, QString::fromStdString(why));
+        return;
+    }
+    envelopeRunning_ = true;
+    EnvelopeProgress progress(this);
+    MonteCarloResult result =
+        curveMonteCarlo(curve, pool_, [&progress](std::int64_t done, std::int64_t boards) {
+            return progress.update(done, boards);
+        });
+    envelopeRunning_ = false;
+    if (result.stopped) {
+        return;
+    }
+    if (!result.error.empty() || !result.envelope) {
+        showMessageBox(this, QStringLiteral("The Monte Carlo could not be run: ") +
+                                 QString::fromStdString(result.error));
+        return;
+    }
+    envelope_ = std::move(result.envelope);
+    view_->setOverlay([this](QPainter& painter, double pixelsPerTwip) {
+        if (envelope_) {
+            paintToleranceEnvelope(painter, canvases_.frame, *envelope_, pixelsPerTwip);
+        }
+    });
+    dataWindow_.addToleranceYield(
+        QString::fromStdString(curveLabel(curve) + ": " + yieldSentence(result)));
 }
 
 QString GraphWindow::readoutLine() const {

@@ -4,6 +4,7 @@
 // are the main window's to carry out.
 #pragma once
 
+#include "engine/tolerance/monte_carlo.h"
 #include "graph/drawn_curve.h"
 #include "graph/graph_canvases.h"
 #include "graph/graph_printing.h"
@@ -15,6 +16,7 @@
 #include <optional>
 #include <vector>
 
+class QAction;
 class QLabel;
 class QPushButton;
 
@@ -22,6 +24,7 @@ namespace bypass {
 
 class CanvasView;
 class GraphDataWindow;
+class WorkerPool;
 
 class GraphWindow : public QWidget {
     Q_OBJECT
@@ -45,6 +48,15 @@ class GraphWindow : public QWidget {
     // The same in full, a line for the frequency and one for each curve: the
     // plot's tooltip and the readout's accessible description.
     QString readoutText() const { return readoutText_; }
+
+    // The workers the Monte Carlo runs on; none: the calling thread (the same bits).
+    void setWorkerPool(WorkerPool* pool) { pool_ = pool; }
+    // Tolerance Envelope (Ctrl+T, the plot's context menu): the Monte Carlo
+    // of the last curve's tolerances, its envelope shown under the curves and
+    // its yield in the graph data window; Escape stops it.
+    void showToleranceEnvelope();
+    // The envelope shown under the curves, if any.
+    const std::optional<ToleranceEnvelope>& toleranceEnvelope() const { return envelope_; }
 
     // The logo printed on the page; the main window owns the picture.
     void setPrintLogo(const QImage& logo) { printing_.page().setLogo(logo); }
@@ -86,6 +98,11 @@ class GraphWindow : public QWidget {
     QString readoutText_;
     std::optional<double> readoutHz_; // where the readout stands; none off the plot
     QString saveDialogPath_;          // Save Curve proposes the last name chosen
+    GraphDataWindow& dataWindow_;
+    WorkerPool* pool_ = nullptr;
+    QAction* envelopeAction_ = nullptr;
+    std::optional<ToleranceEnvelope> envelope_; // on the screen only, never printed
+    bool envelopeRunning_ = false;
 };
 
 } // namespace bypass

@@ -137,6 +137,11 @@ RunSettings Form1::currentSettings() const {
     return settingsFromControls(controls_);
 }
 
+void Form1::setWorkerPool(WorkerPool* pool) {
+    workerPool_ = pool;
+    graphWindow_->setWorkerPool(pool);
+}
+
 void Form1::setProgressDelay(int milliseconds) {
     progress_->setDelay(milliseconds);
 }

@@ -56,8 +56,9 @@ class Form1 : public QMainWindow {
     // What Start would run with, read from the controls as they stand.
     RunSettings currentSettings() const;
 
-    // The workers that runs started here sweep on; none: this window's thread.
-    void setWorkerPool(WorkerPool* pool) { workerPool_ = pool; }
+    // The workers that runs started here sweep on (and the graph window's
+    // Monte Carlo); none: this window's thread.
+    void setWorkerPool(WorkerPool* pool);
     // How long a run goes before its progress bar appears (tests shorten it).
     void setProgressDelay(int milliseconds);
 
