@@ -8,6 +8,7 @@
 #include "graph/graph_readout_filter.h"
 #include "graph/grid.h"
 #include "graph/keyboard_habits.h"
+#include "graph/light_palette.h"
 #include "graph/window_twips.h"
 #include "platform/file_dialog.h"
 #include "platform/message_box.h"
@@ -58,6 +59,8 @@ GraphWindow::GraphWindow(GraphCanvases& canvases, GraphDataWindow& dataWindow, Q
     : QWidget(parent, Qt::Window), canvases_(canvases), printing_(canvases, dataWindow),
       curves_(&noCurves) {
     setObjectName(QStringLiteral("graph1"));
+    // Light, as the canvas it shows, whatever the desktop's.
+    setPalette(lightWindowPalette());
     setWindowTitle(
         QStringLiteral("Tessaro Bypass Capacitor Impedance Calculator Graphical Output"));
     setFont(canvasFont(true));

@@ -5,6 +5,7 @@
 #include "graph/graph_data_window.h"
 #include "graph/graph_window.h"
 #include "graph/keyboard_habits.h"
+#include "graph/light_palette.h"
 #include "graph/window_twips.h"
 #include "mainwindow/about.h"
 #include "mainwindow/field_rules_wiring.h"
@@ -19,6 +20,7 @@
 #include "mainwindow/window_style.h"
 #include "platform/message_box.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -32,6 +34,7 @@
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QStyle>
@@ -49,6 +52,8 @@ const QColor black(0, 0, 0);
 
 Form1::Form1(QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("Form1"));
+    // One palette for the whole window, light as its white form.
+    setPalette(lightWindowPalette());
     setWindowTitle(QStringLiteral("Tessaro Bypass Capacitance Impedance Calculator 3.3"));
     setFont(designFont(Typeface::MsSansSerif, 8.25, Weight::Bold));
 
@@ -70,6 +75,19 @@ Form1::Form1(QWidget* parent) : QMainWindow(parent) {
     logo->setPixmap(QPixmap::fromImage(logoPicture()));
     logo->setGeometry(0, 0, logoWidth, logoHeight);
     controls_ = createForm1Controls(client);
+    QList<QAbstractButton*> ticked;
+    for (QAbstractButton* button : client->findChildren<QAbstractButton*>()) {
+        if (qobject_cast<QPushButton*>(button) == nullptr) {
+            ticked.push_back(button);
+        }
+    }
+    outlineIndicators(ticked, this);
+    // A frame's style sheet hands its buttons the desktop's palette when they
+    // are polished; they are given the window's own back once that is done.
+    for (QRadioButton* option : client->findChildren<QRadioButton*>()) {
+        option->ensurePolished();
+        option->setPalette(client->palette());
+    }
     for (QGroupBox* frame : {controls_.inputModeFrame, controls_.startFrequencyFrame,
                              controls_.endFrequencyFrame, controls_.frequencyStepFrame}) {
         keepTabStopOnSelectedOption(frame);
