@@ -46,8 +46,9 @@ CurveExportBytes curveExportBytes(const DrawnCurve& curve, std::string_view file
                     "not as \"" +
                         std::string(fileName) + "\""};
     }
-    const ImpedanceCurve impedance = impedanceCurve(curve.bank, curve.valueCount, curve.range,
-                                                    curve.turningPoints, pointsPerDecade);
+    const ImpedanceCurve impedance =
+        impedanceCurve(curve.bank, curve.valueCount, curve.range, curve.turningPoints,
+                       pointsPerDecade, curve.net ? &*curve.net : nullptr);
     if (!impedance.error.empty()) {
         return {"", impedance.error};
     }

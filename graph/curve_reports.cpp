@@ -34,6 +34,9 @@ std::string complianceSummary(const std::vector<DrawnCurve>& curves) {
         if (curve.compliance) {
             text += prefixLines(curveLabel(curve) + ": ", complianceText(*curve.compliance));
         }
+        for (const std::string& warning : curve.netWarnings) {
+            text += curveLabel(curve) + ": Warning: " + warning + "\n";
+        }
     }
     return text;
 }
@@ -45,11 +48,15 @@ std::string curvesAnalysisText(const std::vector<DrawnCurve>& curves) {
             text += "\n";
         }
         text += curveLabel(curve) + "\n";
+        for (const std::string& warning : curve.netWarnings) {
+            text += "Warning: " + warning + "\n";
+        }
         if (curve.compliance) {
             text += complianceText(*curve.compliance);
         }
-        text += antiResonanceText(
-            analyseAntiResonances(curve.bank, curve.valueCount, curve.range, curve.turningPoints));
+        text += antiResonanceText(analyseAntiResonances(curve.bank, curve.valueCount, curve.range,
+                                                        curve.turningPoints,
+                                                        curve.net ? &*curve.net : nullptr));
     }
     return text;
 }

@@ -5,6 +5,7 @@
 
 #include "engine/analysis/target_compliance.h"
 #include "engine/bank/capacitor_bank.h"
+#include "engine/net/power_net.h"
 #include "engine/results/run_json.h"
 #include "engine/sweep/sweep.h"
 
@@ -22,6 +23,10 @@ struct DrawnCurve {
     std::vector<TurningPoint> turningPoints; // as the sweep reported them, in increasing frequency
     std::string colourName; // the legend's colour name without its parentheses: "Black", "Red"
     std::optional<ComplianceResult> compliance; // when the run had a target
+    // The power net the run swept (the bank applied to it); none: the bank
+    // alone. Every |Z| of the curve is then the net's.
+    std::optional<NetCircuit> net;
+    std::vector<std::string> netWarnings; // as the run gave them
 };
 
 // The record of a completed run drawn as curve number curveNumber: its range

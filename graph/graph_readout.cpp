@@ -59,8 +59,10 @@ GraphReadout readGraphAt(const std::vector<DrawnCurve>& curves, double frequency
         }
         CurveReadout entry;
         entry.label = curveLabel(curve);
-        entry.impedance =
-            BankImpedanceEvaluator(curve.bank, curve.valueCount).at(frequencyHz * (2 * pi));
+        const BankImpedanceEvaluator evaluator =
+            curve.net ? BankImpedanceEvaluator(*curve.net)
+                      : BankImpedanceEvaluator(curve.bank, curve.valueCount);
+        entry.impedance = evaluator.at(frequencyHz * (2 * pi));
         entry.nearestTurningPoint = nearestTurningPoint(curve.turningPoints, frequencyHz);
         readout.curves.push_back(entry);
     }

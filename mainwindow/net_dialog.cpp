@@ -153,8 +153,8 @@ NetDialog::NetDialog(const QString& netFilePath, QWidget* parent) : QDialog(pare
     fileRow->addWidget(pathField_, 1);
     fileRow->addWidget(browse);
 
-    auto* values = new QGroupBox(QStringLiteral("Values (SI units, or with a unit: \"3.2 nH\")"),
-                                 this);
+    auto* values =
+        new QGroupBox(QStringLiteral("Values (SI units, or with a unit: \"3.2 nH\")"), this);
     auto* columns = new QHBoxLayout(values);
     auto* left = new QFormLayout;
     auto* right = new QFormLayout;
@@ -280,8 +280,8 @@ NetFileRead NetDialog::netFromFields() const {
 bool NetDialog::save() {
     const NetFileRead read = netFromFields();
     if (!read.error.empty()) {
-        showProblem(QString::fromStdString(read.key.empty() ? read.reason
-                                                            : read.key + ": " + read.reason));
+        showProblem(
+            QString::fromStdString(read.key.empty() ? read.reason : read.key + ": " + read.reason));
         // Stays open with the problem shown.
         return false;
     }

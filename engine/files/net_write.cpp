@@ -78,8 +78,8 @@ void addPart(std::string& text, const NetPart& part) {
         text += "dc_bias = [";
         for (size_t i = 0; i < part.dcBias.size(); ++i) {
             text += i == 0 ? "[" : ", [";
-            text += numberText(part.dcBias[i].first) + ", " + numberText(part.dcBias[i].second) +
-                    "]";
+            text +=
+                numberText(part.dcBias[i].first) + ", " + numberText(part.dcBias[i].second) + "]";
         }
         text += "]\n";
     }

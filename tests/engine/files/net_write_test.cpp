@@ -82,7 +82,8 @@ TEST(NetWrite, SavesThroughTheSafeWriterAndRefusesAFolder) {
     EXPECT_EQ(back.net.mountingInductanceHenries, 5e-10);
 
     std::filesystem::create_directory(folder / "sub.toml");
-    const std::optional<FileProblem> refused = saveNetFile(read.net, (folder / "sub.toml").string());
+    const std::optional<FileProblem> refused =
+        saveNetFile(read.net, (folder / "sub.toml").string());
     ASSERT_TRUE(refused);
     EXPECT_EQ(refused->action, "Cannot create net file");
     EXPECT_TRUE(std::filesystem::is_directory(folder / "sub.toml"));
