@@ -46,7 +46,7 @@ QString readoutHint() {
 
 // The name Save Curve proposes first: the report's, as a CSV file beside it.
 QString proposedCurveName(const DrawnCurve& curve) {
-    const QFileInfo report(QString::fromStdString(curve.inputs.reportFileName));
+    const QFileInfo report(QString::fromStdString(curve.run.inputs.reportFileName));
     if (report.completeBaseName().isEmpty()) {
         return {};
     }
