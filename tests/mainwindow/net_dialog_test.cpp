@@ -103,8 +103,9 @@ TEST_F(NetDialogTest, SetsANetThatTheFollowingRunsUse) {
     ASSERT_EQ(readout.curves.size(), 1u);
     const double expected = std::abs(netImpedance(*curve.net, hertz * (2 * pi)));
     EXPECT_NEAR(readout.curves[0].impedance.magnitudeOhms, expected, expected * 1e-12);
-    const double bankAlone =
-        BankImpedanceEvaluator(curve.run.bank, curve.run.valueCount).at(hertz * (2 * pi)).magnitudeOhms;
+    const double bankAlone = BankImpedanceEvaluator(curve.run.bank, curve.run.valueCount)
+                                 .at(hertz * (2 * pi))
+                                 .magnitudeOhms;
     EXPECT_GT(std::abs(bankAlone - expected), expected * 1e-3);
 }
 
