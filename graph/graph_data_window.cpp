@@ -3,6 +3,7 @@
 #include "graph/canvas_view.h"
 #include "graph/curve_reports.h"
 #include "graph/keyboard_habits.h"
+#include "graph/light_palette.h"
 #include "graph/text_report_dialog.h"
 #include "graph/window_twips.h"
 
@@ -37,6 +38,8 @@ void setColour(QWidget* widget, QPalette::ColorRole role, QColor colour) {
 GraphDataWindow::GraphDataWindow(GraphCanvases& canvases, QWidget* parent)
     : QWidget(parent, Qt::Window), canvases_(canvases), curves_(&noCurves) {
     setObjectName(QStringLiteral("Form4"));
+    // Light, as the canvas it shows, whatever the desktop's.
+    setPalette(lightWindowPalette());
     setWindowTitle(QStringLiteral("Tessaro Bypass Cap Graph Data"));
     setFont(canvasFont(false));
     const QRect client = screenRect(4530, 1650, legendCanvasWidthTwips, legendCanvasHeightTwips);

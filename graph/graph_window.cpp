@@ -8,6 +8,7 @@
 #include "graph/graph_readout_filter.h"
 #include "graph/grid.h"
 #include "graph/keyboard_habits.h"
+#include "graph/light_palette.h"
 #include "graph/window_twips.h"
 #include "platform/file_dialog.h"
 #include "platform/message_box.h"
@@ -45,7 +46,7 @@ QString readoutHint() {
 
 // The name Save Curve proposes first: the report's, as a CSV file beside it.
 QString proposedCurveName(const DrawnCurve& curve) {
-    const QFileInfo report(QString::fromStdString(curve.inputs.reportFileName));
+    const QFileInfo report(QString::fromStdString(curve.run.inputs.reportFileName));
     if (report.completeBaseName().isEmpty()) {
         return {};
     }
@@ -58,6 +59,8 @@ GraphWindow::GraphWindow(GraphCanvases& canvases, GraphDataWindow& dataWindow, Q
     : QWidget(parent, Qt::Window), canvases_(canvases), printing_(canvases, dataWindow),
       curves_(&noCurves) {
     setObjectName(QStringLiteral("graph1"));
+    // Light, as the canvas it shows, whatever the desktop's.
+    setPalette(lightWindowPalette());
     setWindowTitle(
         QStringLiteral("Tessaro Bypass Capacitor Impedance Calculator Graphical Output"));
     setFont(canvasFont(true));

@@ -1,10 +1,10 @@
 #include "mainwindow/form1.h"
 
-#include "engine/run/run.h"
-#include "graph/compliance_graph_output.h"
+#include "engine/run/recorded_run.h"
 #include "graph/graph_data_window.h"
 #include "graph/graph_window.h"
 #include "graph/keyboard_habits.h"
+#include "graph/light_palette.h"
 #include "graph/window_twips.h"
 #include "mainwindow/about.h"
 #include "mainwindow/field_rules_wiring.h"
@@ -19,6 +19,7 @@
 #include "mainwindow/window_style.h"
 #include "platform/message_box.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -32,6 +33,7 @@
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QStyle>
@@ -49,6 +51,8 @@ const QColor black(0, 0, 0);
 
 Form1::Form1(QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("Form1"));
+    // One palette for the whole window, light as its white form.
+    setPalette(lightWindowPalette());
     setWindowTitle(QStringLiteral("Tessaro Bypass Capacitance Impedance Calculator 3.3"));
     setFont(designFont(Typeface::MsSansSerif, 8.25, Weight::Bold));
 
@@ -70,6 +74,19 @@ Form1::Form1(QWidget* parent) : QMainWindow(parent) {
     logo->setPixmap(QPixmap::fromImage(logoPicture()));
     logo->setGeometry(0, 0, logoWidth, logoHeight);
     controls_ = createForm1Controls(client);
+    QList<QAbstractButton*> ticked;
+    for (QAbstractButton* button : client->findChildren<QAbstractButton*>()) {
+        if (qobject_cast<QPushButton*>(button) == nullptr) {
+            ticked.push_back(button);
+        }
+    }
+    outlineIndicators(ticked, this);
+    // A frame's style sheet hands its buttons the desktop's palette when they
+    // are polished; they are given the window's own back once that is done.
+    for (QRadioButton* option : client->findChildren<QRadioButton*>()) {
+        option->ensurePolished();
+        option->setPalette(client->palette());
+    }
     for (QGroupBox* frame : {controls_.inputModeFrame, controls_.startFrequencyFrame,
                              controls_.endFrequencyFrame, controls_.frequencyStepFrame}) {
         keepTabStopOnSelectedOption(frame);
@@ -228,35 +245,22 @@ void Form1::startClicked() {
     options.workers = workerPool_;
     options.stopRequested = progress_->stopFlag();
     display_->clearTurningPoints();
-    // A run has a target when it draws the target line: a list-file run with
-    // the line ticked. (In internal mode the target field is hidden and not
-    // read.) The curve is checked against it as it is drawn.
-    ComplianceGraphOutput graph(graphOutput_);
-    if (settings.mode == RunMode::ListFile && settings.targetLineTicked &&
-        settings.targetImpedanceOhms > 0) {
-        graph.checkAgainst(settings.targetImpedanceOhms, sweptRange(settings));
-    }
-    const RunOutcome outcome = startRun(settings, runState_, graph, *display_, options);
+    RunRequests requests;
+    requests.targetOhms = targetOfFields(settings);
+    requests.programVersion = QCoreApplication::applicationVersion().toStdString();
+    RecordedRun recorded =
+        runAndRecord(settings, requests, runState_, graphOutput_, *display_, options);
     progress_->end();
-    if (outcome.isCompleted()) {
-        runCompleted(settings, display_->turningPoints(), graph.compliance());
+    if (recorded.completed) {
+        runCompleted(std::move(*recorded.completed));
     }
 }
 
-void Form1::runCompleted(const RunSettings& settings,
-                         const std::vector<TurningPoint>& turningPoints,
-                         std::optional<ComplianceResult> compliance) {
-    std::optional<double> targetOhms;
-    if (compliance) {
-        targetOhms = compliance->targetOhms;
-    }
-    // The comments as the graph data window got them, with a list file's own.
-    const RunInputs inputs =
-        runInputsOf(settings, QCoreApplication::applicationVersion().toStdString(),
-                    graphDataWindow_->comments().toStdString(), targetOhms);
+void Form1::runCompleted(CompletedRun run) {
+    // The comments as the graph data window shows them, line breaks as "\n".
+    run.inputs.comments = graphDataWindow_->comments().toStdString();
     // The run has moved the curve number on past the curve it drew.
-    drawnCurves_.push_back(drawnCurve(inputs, runState_.bank, runState_.valueCount, turningPoints,
-                                      runState_.curveNumber - 1, std::move(compliance)));
+    drawnCurves_.push_back(drawnCurve(std::move(run), runState_.curveNumber - 1));
     showDrawnCurves();
 }
 

@@ -181,7 +181,7 @@ void applyLook(const ControlLayout& layout, QWidget* widget) {
         static_cast<QLineEdit*>(widget)->setAlignment(Qt::AlignCenter);
         break;
     case ControlLook::WhiteBox:
-        useColours(widget, white, QApplication::palette().color(QPalette::Text));
+        useColours(widget, white, widget->palette().color(QPalette::Text));
         break;
     case ControlLook::BlackOnWhite:
         useColours(widget, white, black);
@@ -194,12 +194,18 @@ void applyLook(const ControlLayout& layout, QWidget* widget) {
 // frame and caption have the system window colours. Applied once the frame's
 // buttons exist: a control created under a style sheet takes the
 // application's font instead of the window's.
+// The colours are the window's own, spelled out: a style sheet's palette()
+// would take the desktop's.
 void drawBorderThroughCaption(QGroupBox* frame) {
-    frame->setStyleSheet(QStringLiteral(
-        "QGroupBox { border: 1px solid palette(mid); margin-top: 0.5em;"
-        "  background: palette(base); color: palette(text); }"
-        "QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top left;"
-        "  left: 6px; padding: 0 2px; background: palette(base); }"));
+    const QPalette colours = frame->palette();
+    frame->setStyleSheet(
+        QStringLiteral(
+            "QGroupBox { border: 1px solid %1; margin-top: 0.5em;"
+            "  background: %2; color: %3; }"
+            "QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top left;"
+            "  left: 6px; padding: 0 2px; background: %2; }")
+            .arg(colours.color(QPalette::Mid).name(), colours.color(QPalette::Base).name(),
+                 colours.color(QPalette::Text).name()));
 }
 
 template <typename Widget>

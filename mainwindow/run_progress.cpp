@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QProgressBar>
 #include <QWidget>
 #include <QWindow>
@@ -30,12 +31,21 @@ bool belongsToModalWindow(QObject* watched) {
 
 } // namespace
 
-RunProgress::RunProgress(QWidget* client) : QObject(client), bar_(new QProgressBar(client)) {
+RunProgress::RunProgress(QWidget* client)
+    : QObject(client), bar_(new QProgressBar(client)),
+      stopHint_(new QLabel(QStringLiteral("Esc stops the run"), client)) {
     bar_->setObjectName(QStringLiteral("RunProgress"));
     bar_->setGeometry(screenRect(6960, 6330, 1095, 240));
     bar_->setRange(0, 1000);
-    bar_->setTextVisible(false);
+    bar_->setTextVisible(true);
+    bar_->setFormat(QStringLiteral("%p %"));
+    bar_->setAccessibleName(QStringLiteral("Run progress"));
     bar_->hide();
+    // Beside the bar, so that the way out of a long run is in plain sight.
+    stopHint_->setObjectName(QStringLiteral("RunStopHint"));
+    stopHint_->setGeometry(screenRect(4680, 6330, 2160, 240));
+    stopHint_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    stopHint_->hide();
 }
 
 bool RunProgress::begin() {
@@ -51,6 +61,7 @@ bool RunProgress::begin() {
 
 void RunProgress::end() {
     bar_->hide();
+    stopHint_->hide();
     runClock_.invalidate();
     inFlight_ = false;
 }
@@ -62,6 +73,7 @@ void RunProgress::update(std::int64_t pointsDone, std::int64_t pointsTotal) {
     if (runClock_.elapsed() >= delayMs_ && pointsTotal > 0) {
         bar_->setValue(static_cast<int>(pointsDone * 1000 / pointsTotal));
         bar_->show();
+        stopHint_->show();
     }
     // Painting a few dozen times a second is plenty, and costs the sweep nothing.
     if (lastPaint_.elapsed() >= 30) {

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdint>
 
+class QLabel;
 class QProgressBar;
 class QWidget;
 
@@ -45,6 +46,7 @@ class RunProgress : public QObject {
 
   private:
     QProgressBar* bar_;
+    QLabel* stopHint_; // "Esc stops the run", shown with the bar
     QElapsedTimer runClock_;
     QElapsedTimer lastPaint_;
     std::atomic<bool> stopRequested_{false};

@@ -1,6 +1,5 @@
 #include "mainwindow/window_style.h"
 
-#include <QApplication>
 #include <QPalette>
 #include <QWidget>
 
@@ -8,8 +7,9 @@ namespace bypass {
 
 void useSystemWindowColours(QWidget* widget) {
     // The system's window colour is the one text boxes are filled with, which
-    // the palette calls Base; its text colour is Text.
-    const QPalette system = QApplication::palette();
+    // the palette calls Base; its text colour is Text. The window's palette
+    // holds them (the main window's is always light).
+    const QPalette system = widget->palette();
     useColours(widget, system.color(QPalette::Base), system.color(QPalette::Text));
 }
 

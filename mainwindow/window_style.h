@@ -11,7 +11,7 @@ class QWidget;
 namespace bypass {
 
 // The system window colour as background and window-text colour as text, as
-// labels, frames and option buttons have them.
+// labels, frames and option buttons have them, from the window's palette.
 void useSystemWindowColours(QWidget* widget);
 // An explicit background (and text colour) of its own.
 void useColours(QWidget* widget, QColor background, QColor text);

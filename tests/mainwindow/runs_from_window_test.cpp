@@ -277,7 +277,10 @@ TEST_F(RunFromWindowTest, LongRunShowsItsProgressHoldsInputBackAndStopsOnEscape)
     bool sawProgress = false;
     QString captionDuringRun;
     QTimer::singleShot(0, form.get(), [&] {
-        sawProgress = progress->isVisible() && progress->value() > 0;
+        sawProgress = progress->isVisible() && progress->value() > 0 &&
+                      progress->text().endsWith(QStringLiteral(" %")) &&
+                      control<QLabel>("RunStopHint")->isVisible() &&
+                      control<QLabel>("RunStopHint")->text() == "Esc stops the run";
         captionDuringRun = control<QPushButton>("Command1")->text();
         // Input during the run is held back...
         QTest::mouseClick(control<QRadioButton>("Option4"), Qt::LeftButton);
