@@ -81,8 +81,10 @@ GraphWindow::GraphWindow(GraphCanvases& canvases, GraphDataWindow& dataWindow, Q
             this, &GraphWindow::showGrid);
     connect(addButton("Command2", QStringLiteral("&Run Another"), 2400, 1335),
             &QPushButton::clicked, this, &GraphWindow::runAnotherClicked);
-    connect(addButton("Command1", QStringLiteral("&Clear graph"), 3960, 1335),
-            &QPushButton::clicked, this, &GraphWindow::clearGraphClicked);
+    QPushButton* clear = addButton("Command1", QStringLiteral("&Clear graph"), 3960, 1335);
+    clear->setToolTip(QStringLiteral("Erases every curve and the comments; Ctrl+Z brings them "
+                                     "back until the next run"));
+    connect(clear, &QPushButton::clicked, this, &GraphWindow::clearGraphClicked);
     saveCurveButton_ = addButton("Command6", QStringLiteral("Save C&urve..."), 5340, 1215);
     connect(saveCurveButton_, &QPushButton::clicked, this, &GraphWindow::saveCurve);
     connect(addButton("Command4", QStringLiteral("&Print Graph"), 6600, 1335),
