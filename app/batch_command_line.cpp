@@ -29,12 +29,12 @@ const char* const closingNotes =
     "refused, failed or interrupted run leaves every file as it was. Refused before\n"
     "anything is written: an output name that is empty or blank, holds a control\n"
     "character, or names a folder, device, FIFO, socket or a link to one; two of\n"
-    "--output, --graph, --legend, --touchstone, --csv, --analysis, --json, --list\n"
-    "and --net that name the same file (also through links); a --list or --net that\n"
-    "is not a regular file; a --net file with any problem (named with its line and\n"
-    "key) or with a [[part]] entry outside the bank. A symbolic link to a regular\n"
-    "file stays a link; the file it points to is replaced. --append replaces the\n"
-    "list file the same way, only once every file has been fitted.\n"
+    "--output, --graph, --legend, --touchstone, --csv, --analysis, --json, --spice,\n"
+    "--list and --net that name the same file (also through links); a --list or\n"
+    "--net that is not a regular file; a --net file with any problem (named with its\n"
+    "line and key) or with a [[part]] entry outside the bank. A symbolic link to a\n"
+    "regular file stays a link; the file it points to is replaced. --append replaces\n"
+    "the list file the same way, only once every file has been fitted.\n"
     "\n"
     "Exit status: 0 when the run (or the fit) completed, 1 when it was refused or a\n"
     "file could not be read or written (the reason goes to standard error), 2 for a\n"
@@ -86,6 +86,7 @@ BatchCommandLine::BatchCommandLine() : app_(description, programName) {
     addResultOptions(*this);
     addWorkerOptions(*this);
     addFitOptions(*this);
+    addSpiceOptions(*this);
     startSection("");
     sections_.push_back(Section{});
     section_ = sections_.size() - 1;
@@ -118,7 +119,8 @@ std::vector<const CLI::Option*> BatchCommandLine::declaredOptions() const {
 }
 
 bool BatchCommandLine::isFitOption(const CLI::Option* option) const {
-    return std::find(fitOptions_.begin(), fitOptions_.end(), option) != fitOptions_.end();
+    return std::find(fitOptions_.begin(), fitOptions_.end(), option) != fitOptions_.end() ||
+           std::find(sharedOptions_.begin(), sharedOptions_.end(), option) != sharedOptions_.end();
 }
 
 CLI::Option* BatchCommandLine::addValue(const std::string& name, const std::string& valueName,

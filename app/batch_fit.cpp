@@ -2,6 +2,7 @@
 
 #include "engine/files/list_append.h"
 #include "engine/files/output_file.h"
+#include "engine/files/spice_model.h"
 
 namespace bypass {
 
@@ -31,6 +32,28 @@ FitOutcome runFit(const FitRequest& request) {
     // cannot be read leaves the list as it was.
     std::vector<std::string> lines;
     for (const std::string& file : request.files) {
+        if (isSpiceModelName(file)) {
+            SpiceModelPartOptions model;
+            model.band = request.part.band;
+            model.pointsPerDecade = request.modelPointsPerDecade;
+            model.count = request.part.count;
+            model.method = request.part.method;
+            model.subcircuit = request.subcircuit;
+            const SpiceModelParts parts = fitSpiceModelParts(file, model);
+            if (!parts.error.empty()) {
+                return refuse(parts.error);
+            }
+            outcome.err += printableName(file) + ": " + modelPointsText(parts) + "\n";
+            for (const SpiceModelPart& part : parts.parts) {
+                outcome.err += printableName(file) + " " + printableName(part.subcircuit) + ": " +
+                               part.part.summary + "\n";
+                if (!part.part.fit.warning.empty()) {
+                    outcome.err += part.part.fit.warning + "\n";
+                }
+                lines.push_back(part.part.listLine);
+            }
+            continue;
+        }
         const TouchstonePart part = fitTouchstonePart(file, request.part);
         if (!part.error.empty()) {
             return refuse(part.error);

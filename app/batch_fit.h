@@ -1,7 +1,9 @@
-// bypasscalc-batch --fit: capacitor list lines from makers' Touchstone files,
+// bypasscalc-batch --fit: capacitor list lines from makers' Touchstone files
+// and SPICE models,
 // printed or added to an existing list file, without a run.
 #pragma once
 
+#include "engine/analysis/spice_model_part.h"
 #include "engine/analysis/touchstone_part.h"
 
 #include <string>
@@ -10,9 +12,13 @@
 namespace bypass {
 
 struct FitRequest {
-    std::vector<std::string> files; // Touchstone files, one list line each
-    TouchstonePartOptions part;     // connection, band and count for every file
-    std::string appendList;         // the list file to add the lines to; empty: print them
+    // Touchstone files, one list line each, and SPICE models (.lib, .mod,
+    // .sub, .cir, .sp), one line for each subcircuit no other one calls.
+    std::vector<std::string> files;
+    TouchstonePartOptions part; // connection, band and count for every file
+    std::string subcircuit;     // --subckt: the one subcircuit of each model to fit
+    int modelPointsPerDecade = defaultModelPointsPerDecade; // where a model is evaluated
+    std::string appendList; // the list file to add the lines to; empty: print them
 };
 
 struct FitOutcome {

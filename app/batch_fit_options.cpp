@@ -8,8 +8,9 @@ namespace bypass {
 void addFitOptions(BatchCommandLine& commandLine) {
     BatchOptions& record = commandLine.record();
     FitRequest& request = record.fit;
-    commandLine.addFitSynopsis("--fit FILE.s2p [FILE...] [--count M] [--append LIST]");
-    commandLine.addFitSynopsis("[--fit-band F1,F2] [--fit-method NAME] [--series-through]");
+    commandLine.addFitSynopsis("--fit FILE.s2p|MODEL.lib [FILE...] [--count M]");
+    commandLine.addFitSynopsis("[--append LIST] [--fit-band F1,F2] [--fit-method NAME]");
+    commandLine.addFitSynopsis("[--series-through]");
 
     commandLine.startSection("List lines from makers' data (no run; nothing else goes with them):");
     CLI::Option* fit =
@@ -19,7 +20,13 @@ void addFitOptions(BatchCommandLine& commandLine) {
                         "R-L-C and print its list line \"M, C, L, R, name\"; the fit\n"
                         "(C, ESL, ESR, self-resonance, largest deviation) goes to\n"
                         "standard error, with a \"warning:\" line when no single\n"
-                        "R-L-C comes within 3 dB of the data")
+                        "R-L-C comes within 3 dB of the data. A SPICE model (.lib,\n"
+                        ".mod, .sub, .cir or .sp) gives a line for each\n"
+                        "subcircuit of R, L and C that no other one calls, named\n"
+                        "after it: its impedance is computed from the netlist at\n"
+                        "--points-per-decade points (200) over the fit band (1e3\n"
+                        "to 1e10 Hz) and fitted as a Touchstone file of those\n"
+                        "points")
             ->type_name("FILE...")
             ->expected(0, CLI::detail::expected_max_vector_size)
             ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
@@ -40,7 +47,9 @@ void addFitOptions(BatchCommandLine& commandLine) {
                             "last entry, instead of printing them only",
                             request.appendList);
     CLI::Option* band =
-        commandLine.addValue("--fit-band", "F1,F2", "fit only the points from F1 to F2 Hz",
+        commandLine.addValue("--fit-band", "F1,F2",
+                             "fit only the points from F1 to F2 Hz (of a SPICE model:\n"
+                             "compute the points from F1 to F2 Hz, both included)",
                              [&request](const std::string& text) -> std::string {
                                  const Band parsed = parseFitBand(text);
                                  if (!parsed.error.empty()) {
@@ -98,7 +107,7 @@ void addFitOptions(BatchCommandLine& commandLine) {
             record.fit.files.clear();
         }
         if (record.fit.files.empty()) {
-            return "--fit needs at least one Touchstone file";
+            return "--fit needs at least one Touchstone file or SPICE model";
         }
         for (const CLI::Option* option : commandLine.declaredOptions()) {
             if (BatchCommandLine::given(option) && !commandLine.isFitOption(option)) {

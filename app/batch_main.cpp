@@ -7,10 +7,9 @@
 #include "engine/bank/internal_bank.h"
 #include "engine/files/net_file.h"
 #include "engine/files/output_file.h"
-#include "engine/run/run.h"
+#include "engine/run/recorded_run.h"
 #include "engine/sweep/worker_pool.h"
 #include "graph/canvas_graph_output.h"
-#include "graph/compliance_graph_output.h"
 #include "graph/graph_canvases.h"
 
 #include <QBuffer>
@@ -92,14 +91,9 @@ bypass::RunSettings batchSettings(const bypass::BatchOptions& options) {
 // standard error.
 class PrintedRunEvents : public bypass::RunEvents {
   public:
-    std::vector<bypass::TurningPoint> turningPoints;
-    std::optional<std::string> runComments; // a list run's, its file's comment lines added
-
     void turningPoint(const bypass::TurningPoint& point) override {
-        turningPoints.push_back(point);
         std::cout << bypass::resultSentence(bypass::resultLineFor(point)) << std::endl;
     }
-    void commentsReplaced(const std::string& comments) override { runComments = comments; }
     void message(const std::string& text) override { std::cerr << text << "\n"; }
     void netWarning(const std::string& text) override { std::cerr << "warning: " << text << "\n"; }
     void ended(const bypass::RunOutcome& outcome) override {
@@ -178,18 +172,15 @@ int main(int argc, char** argv) {
         settings.net = std::move(net.net);
     }
     bypass::applyTarget(request, settings);
-    const bypass::SweepRange swept = bypass::sweptRange(settings);
-    // The curve is checked against the target as it is drawn: the bands are
-    // exactly where the drawn curve lies above it.
-    bypass::ComplianceGraphOutput checkedGraph(graph);
-    if (request.targetOhms) {
-        checkedGraph.checkAgainst(*request.targetOhms, swept);
-    }
-    const bypass::RunOutcome outcome =
-        bypass::startRun(settings, state, checkedGraph, events, runOptions);
-    if (!outcome.isCompleted()) {
+    bypass::RunRequests requests;
+    requests.targetOhms = request.targetOhms;
+    requests.programVersion = bypass::build::version;
+    const bypass::RecordedRun recorded =
+        bypass::runAndRecord(settings, requests, state, graph, events, runOptions);
+    if (!recorded.completed) {
         return 1; // no pictures
     }
+    const bypass::CompletedRun& run = *recorded.completed;
     bool allWritten = true;
     const std::pair<const std::string*, const QImage*> pictures[] = {
         {&options.graphFile, &canvases.graph.image()},
@@ -203,20 +194,9 @@ int main(int argc, char** argv) {
         }
     }
 
-    const std::optional<bypass::ComplianceResult> compliance = checkedGraph.compliance();
-    if (compliance) {
-        std::cout << bypass::complianceText(*compliance) << std::flush;
+    if (run.compliance) {
+        std::cout << bypass::complianceText(*run.compliance) << std::flush;
     }
-    bypass::CompletedRun run;
-    run.inputs =
-        bypass::runInputsOf(settings, bypass::build::version,
-                            events.runComments.value_or(settings.comments), request.targetOhms);
-    run.bank = &state.bank;
-    run.valueCount = state.valueCount;
-    run.range = swept;
-    run.turns = events.turningPoints;
-    run.compliance = compliance;
-    run.net = &settings.net;
     for (const std::string& error :
          bypass::writeResultFiles(request, run, bypass::exportDateText())) {
         std::cerr << error << "\n";
@@ -225,5 +205,6 @@ int main(int argc, char** argv) {
     if (!allWritten) {
         return 1;
     }
-    return bypass::targetRequirementFailed(request, compliance) ? bypass::exitTargetExceeded : 0;
+    return bypass::targetRequirementFailed(request, run.compliance) ? bypass::exitTargetExceeded
+                                                                    : 0;
 }

@@ -116,6 +116,9 @@ class BatchCommandLine {
     void addRule(std::function<std::string()> rule) { rules_.push_back(std::move(rule)); }
     // An option of the fit mode: any of them given makes the command line a fit.
     void markFitOption(CLI::Option* option) { fitOptions_.push_back(option); }
+    // An option of a run that the fit mode takes too, without making the
+    // command line a fit (--points-per-decade).
+    void markSharedOption(CLI::Option* option) { sharedOptions_.push_back(option); }
     bool isFitOption(const CLI::Option* option) const;
 
     static bool given(const CLI::Option* option) { return option->count() > 0; }
@@ -147,6 +150,7 @@ class BatchCommandLine {
     std::vector<std::function<std::string()>> rules_;
     std::map<std::string, std::string> relationMessages_; // by CLI11's own message
     std::vector<CLI::Option*> fitOptions_;
+    std::vector<CLI::Option*> sharedOptions_;
 };
 
 // The concerns, each in its own file; BatchCommandLine calls them in this
@@ -155,5 +159,6 @@ void addRunOptions(BatchCommandLine& commandLine);    // batch_run_options.cpp
 void addResultOptions(BatchCommandLine& commandLine); // batch_result_options.cpp
 void addWorkerOptions(BatchCommandLine& commandLine); // batch_run_options.cpp
 void addFitOptions(BatchCommandLine& commandLine);    // batch_fit_options.cpp
+void addSpiceOptions(BatchCommandLine& commandLine);  // batch_spice_options.cpp
 
 } // namespace bypass

@@ -61,16 +61,19 @@ void addResultOptions(BatchCommandLine& commandLine) {
                                            "the same points as CSV: frequency_Hz, Z_real_ohm,\n"
                                            "Z_imag_ohm, Z_magnitude_ohm, phase_deg",
                                            request.csvFile, "CSV file");
-    CLI::Option* points = commandLine.addValue(
-        "--points-per-decade", "N", "points per decade of both: 1 to 10000 (default 200)",
-        [&request](const std::string& text) -> std::string {
-            const PointsPerDecade parsed = parsePointsPerDecade(text);
-            if (!parsed.error.empty()) {
-                return "--points-per-decade: " + parsed.error;
-            }
-            request.pointsPerDecade = parsed.value;
-            return {};
-        });
+    CLI::Option* points =
+        commandLine.addValue("--points-per-decade", "N",
+                             "points per decade of the exports, of --spice's analysis\n"
+                             "and of a SPICE model's points with --fit: 1 to 10000\n"
+                             "(default 200)",
+                             [&request](const std::string& text) -> std::string {
+                                 const PointsPerDecade parsed = parsePointsPerDecade(text);
+                                 if (!parsed.error.empty()) {
+                                     return "--points-per-decade: " + parsed.error;
+                                 }
+                                 request.pointsPerDecade = parsed.value;
+                                 return {};
+                             });
     commandLine.addFile("--analysis", "FILE",
                         "what makes each anti-resonance peak and what would lower it",
                         request.analysisFile, "analysis file");
@@ -79,20 +82,21 @@ void addResultOptions(BatchCommandLine& commandLine) {
                         "compliance with the target, analysis",
                         request.jsonFile, "JSON file");
 
-    commandLine.addRule(
-        [&record, target, targetFrom, requireTarget, touchstone, csv, points]() -> std::string {
-            if (record.fitMode) {
-                return {};
-            }
-            using Line = BatchCommandLine;
-            if (Line::given(points) && !Line::given(touchstone) && !Line::given(csv)) {
-                return "--points-per-decade goes with --touchstone or --csv";
-            }
-            if (Line::given(requireTarget) && !Line::given(target) && !Line::given(targetFrom)) {
-                return "--require-target needs a target: --target or --target-from";
-            }
+    commandLine.addRule([&record, &request, target, targetFrom, requireTarget, touchstone, csv,
+                         points]() -> std::string {
+        if (record.fitMode) {
             return {};
-        });
+        }
+        using Line = BatchCommandLine;
+        if (Line::given(points) && !Line::given(touchstone) && !Line::given(csv) &&
+            request.spiceFile.empty()) {
+            return "--points-per-decade goes with --touchstone, --csv or --spice";
+        }
+        if (Line::given(requireTarget) && !Line::given(target) && !Line::given(targetFrom)) {
+            return "--require-target needs a target: --target or --target-from";
+        }
+        return {};
+    });
 }
 
 } // namespace bypass

@@ -1,10 +1,10 @@
 #include "app/batch_results.h"
 
+#include "app/batch_spice.h"
 #include "build_info.h"
 #include "engine/files/output_file.h"
 #include "engine/files/touchstone.h"
-#include "graph/curve_export.h"
-#include "graph/drawn_curve.h"
+#include "engine/results/curve_export.h"
 
 #include <ctime>
 #include <exception>
@@ -53,12 +53,13 @@ std::vector<std::string> writeResultFiles(const ResultRequest& request, const Co
     std::vector<std::string> errors;
     // The net's circuit, as the run swept it.
     std::unique_ptr<NetCircuit> circuit;
-    if (run.net != nullptr && !run.net->empty()) {
-        circuit = std::make_unique<NetCircuit>(applyNet(*run.net, *run.bank, run.valueCount));
+    if (!run.net.empty()) {
+        circuit = std::make_unique<NetCircuit>(applyNet(run.net, run.bank, run.valueCount));
     }
     if (request.wantsImpedance()) {
-        const ImpedanceCurve curve = impedanceCurve(*run.bank, run.valueCount, run.range, run.turns,
-                                                    request.pointsPerDecade, circuit.get());
+        const ImpedanceCurve curve =
+            impedanceCurve(run.bank, run.valueCount, run.range, run.turningPoints,
+                           request.pointsPerDecade, circuit.get());
         if (!request.touchstoneFile.empty()) {
             writeOutput(
                 request.touchstoneFile, "Touchstone file",
@@ -67,10 +68,8 @@ std::vector<std::string> writeResultFiles(const ResultRequest& request, const Co
                         return curve.error;
                     }
                     // The same header as the graph window's Save Curve gives.
-                    const DrawnCurve drawn =
-                        drawnCurve(run.inputs, *run.bank, run.valueCount, run.turns, 1);
                     return writeImpedanceTouchstone(
-                        curve.points, curveExportHeader(drawn, dateText, request.pointsPerDecade),
+                        curve.points, curveExportHeader(run, dateText, request.pointsPerDecade),
                         sink);
                 },
                 errors);
@@ -89,8 +88,8 @@ std::vector<std::string> writeResultFiles(const ResultRequest& request, const Co
         }
     }
     if (request.wantsAnalysis()) {
-        const AntiResonanceAnalysis analysis =
-            analyseAntiResonances(*run.bank, run.valueCount, run.range, run.turns, circuit.get());
+        const AntiResonanceAnalysis analysis = analyseAntiResonances(
+            run.bank, run.valueCount, run.range, run.turningPoints, circuit.get());
         if (!request.analysisFile.empty()) {
             writeOutput(
                 request.analysisFile, "analysis file",
@@ -110,9 +109,7 @@ std::vector<std::string> writeResultFiles(const ResultRequest& request, const Co
                     if (!analysis.error.empty()) {
                         return analysis.error;
                     }
-                    const RunJson json =
-                        runJson(run.inputs, *run.bank, run.valueCount, run.turns, run.compliance,
-                                analysis, circuit ? run.net : nullptr, circuit.get());
+                    const RunJson json = runJson(run, analysis, circuit.get());
                     if (!json.error.empty()) {
                         return json.error;
                     }
@@ -122,6 +119,7 @@ std::vector<std::string> writeResultFiles(const ResultRequest& request, const Co
                 errors);
         }
     }
+    writeSpiceDeckFile(request, run, dateText, errors);
     return errors;
 }
 

@@ -7,8 +7,10 @@
 #include "engine/analysis/rail_target.h"
 #include "engine/analysis/target_compliance.h"
 #include "engine/bank/capacitor_bank.h"
+#include "engine/net/power_net.h"
 #include "engine/results/impedance_export.h"
 #include "engine/results/run_json.h"
+#include "engine/run/completed_run.h"
 #include "engine/run/run_settings.h"
 #include "engine/sweep/frequency_plan.h"
 #include "engine/sweep/sweep.h"
@@ -28,6 +30,7 @@ struct ResultRequest {
     std::string csvFile;
     std::string analysisFile;
     std::string jsonFile;
+    std::string spiceFile; // the run's circuit as an ngspice deck
     int pointsPerDecade = defaultPointsPerDecade;
 
     // The target the bank is checked against: --target, or --target-from as
@@ -44,17 +47,6 @@ struct ResultRequest {
 // main window's ticked target field does. The internal run never draws one,
 // and neither run's report mentions it.
 void applyTarget(const ResultRequest& request, RunSettings& settings);
-
-// A completed run as the result files need it.
-struct CompletedRun {
-    RunInputs inputs;
-    const CapacitorBank* bank = nullptr;
-    double valueCount = 0;
-    SweepRange range; // as swept
-    std::vector<TurningPoint> turns;
-    std::optional<ComplianceResult> compliance;
-    const PowerNet* net = nullptr; // the run's net, when it had one
-};
 
 // Writes every file of the request, each through a temporary file that
 // replaces its target only when complete. dateText is when they are written,

@@ -31,8 +31,8 @@ std::string prefixLines(std::string_view prefix, std::string_view text) {
 std::string complianceSummary(const std::vector<DrawnCurve>& curves) {
     std::string text;
     for (const DrawnCurve& curve : curves) {
-        if (curve.compliance) {
-            text += prefixLines(curveLabel(curve) + ": ", complianceText(*curve.compliance));
+        if (curve.run.compliance) {
+            text += prefixLines(curveLabel(curve) + ": ", complianceText(*curve.run.compliance));
         }
     }
     return text;
@@ -45,11 +45,11 @@ std::string curvesAnalysisText(const std::vector<DrawnCurve>& curves) {
             text += "\n";
         }
         text += curveLabel(curve) + "\n";
-        if (curve.compliance) {
-            text += complianceText(*curve.compliance);
+        if (curve.run.compliance) {
+            text += complianceText(*curve.run.compliance);
         }
-        text += antiResonanceText(
-            analyseAntiResonances(curve.bank, curve.valueCount, curve.range, curve.turningPoints));
+        text += antiResonanceText(analyseAntiResonances(curve.run.bank, curve.run.valueCount,
+                                                        curve.run.range, curve.run.turningPoints));
     }
     return text;
 }

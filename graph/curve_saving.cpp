@@ -1,7 +1,7 @@
 #include "graph/curve_saving.h"
 
 #include "engine/files/output_file.h"
-#include "graph/curve_export.h"
+#include "engine/results/curve_export.h"
 
 namespace bypass {
 
@@ -13,9 +13,9 @@ std::string saveCurveFile(const DrawnCurve& curve, const std::string& fileName,
     }
     // The run's report and list file are what the curve came from; an export
     // under one of their names would destroy them.
-    for (const std::string& runFile : curveRunFiles(curve)) {
+    for (const std::string& runFile : curveRunFiles(curve.run)) {
         if (!isBlankName(runFile) && sameFile(fileName, runFile)) {
-            const bool isReport = runFile == curve.inputs.reportFileName;
+            const bool isReport = runFile == curve.run.inputs.reportFileName;
             return "Cannot save the curve as " + shown + ": it is the " +
                    (isReport ? "report file" : "capacitor list file") + " of the curve's run";
         }
@@ -24,7 +24,8 @@ std::string saveCurveFile(const DrawnCurve& curve, const std::string& fileName,
         return "Cannot save the curve as " + shown +
                ": the name must end in .csv (CSV) or .s1p (Touchstone)";
     }
-    const CurveExportBytes exported = curveExportBytes(curve, fileName, dateText, pointsPerDecade);
+    const CurveExportBytes exported =
+        curveExportBytes(curve.run, fileName, dateText, pointsPerDecade);
     if (!exported.error.empty()) {
         return "Cannot save the curve as " + shown + ": " + exported.error;
     }

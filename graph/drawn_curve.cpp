@@ -6,26 +6,19 @@
 
 namespace bypass {
 
-DrawnCurve drawnCurve(const RunInputs& inputs, const CapacitorBank& bank, double valueCount,
-                      std::vector<TurningPoint> turningPoints, int curveNumber,
-                      std::optional<ComplianceResult> compliance) {
+DrawnCurve drawnCurve(CompletedRun run, int curveNumber) {
     DrawnCurve curve;
-    curve.inputs = inputs;
-    curve.bank = bank;
-    curve.valueCount = valueCount;
-    curve.range = {inputs.startExponent, inputs.endExponent, inputs.sweepStepFraction};
-    curve.turningPoints = std::move(turningPoints);
+    curve.run = std::move(run);
     std::string name = curveStyle(curveNumber).legendText; // "(Black)"
     if (name.size() >= 2 && name.front() == '(' && name.back() == ')') {
         name = name.substr(1, name.size() - 2);
     }
     curve.colourName = name;
-    curve.compliance = std::move(compliance);
     return curve;
 }
 
 std::string reportFileLeaf(const DrawnCurve& curve) {
-    const std::string& name = curve.inputs.reportFileName;
+    const std::string& name = curve.run.inputs.reportFileName;
     // Names typed on Windows may use either separator.
     const size_t slash = name.find_last_of("/\\");
     return slash == std::string::npos ? name : name.substr(slash + 1);

@@ -1,35 +1,23 @@
-// A curve drawn on the graph this session, kept with what drew it, so that
-// values can be read off it, it can be exported and explained exactly, long
-// after its run has ended. The graph itself keeps only pixels.
+// A curve drawn on the graph this session: the record of the run that drew
+// it, so that values can be read off it, it can be exported and explained
+// exactly long after its run has ended, and what is the graph's own (its
+// colour in the legend). The graph itself keeps only pixels.
 #pragma once
 
-#include "engine/analysis/target_compliance.h"
-#include "engine/bank/capacitor_bank.h"
-#include "engine/results/run_json.h"
-#include "engine/sweep/sweep.h"
+#include "engine/run/completed_run.h"
 
-#include <optional>
 #include <string>
-#include <vector>
 
 namespace bypass {
 
 struct DrawnCurve {
-    RunInputs inputs;      // what the run was asked to do (report and list file names among them)
-    CapacitorBank bank;    // the bank as swept
-    double valueCount = 0; // values 1 .. valueCount of the bank
-    SweepRange range;      // as swept, with the step the sweep used
-    std::vector<TurningPoint> turningPoints; // as the sweep reported them, in increasing frequency
+    CompletedRun run;
     std::string colourName; // the legend's colour name without its parentheses: "Black", "Red"
-    std::optional<ComplianceResult> compliance; // when the run had a target
 };
 
-// The record of a completed run drawn as curve number curveNumber: its range
-// is the inputs' exponents with the step the sweep used, its colour the one
-// the legend gives that curve.
-DrawnCurve drawnCurve(const RunInputs& inputs, const CapacitorBank& bank, double valueCount,
-                      std::vector<TurningPoint> turningPoints, int curveNumber,
-                      std::optional<ComplianceResult> compliance = std::nullopt);
+// The completed run drawn as curve number curveNumber, in the colour the
+// legend gives that curve.
+DrawnCurve drawnCurve(CompletedRun run, int curveNumber);
 
 // The report file's name without its folders: "run1.txt" for "/home/a/run1.txt".
 std::string reportFileLeaf(const DrawnCurve& curve);

@@ -52,16 +52,16 @@ GraphReadout readGraphAt(const std::vector<DrawnCurve>& curves, double frequency
     GraphReadout readout;
     readout.frequencyHz = frequencyHz;
     for (const DrawnCurve& curve : curves) {
-        const bool covered = frequencyHz >= exactPowerOfTen(curve.range.startExponent) &&
-                             frequencyHz <= exactPowerOfTen(curve.range.endExponent);
-        if (!covered || lastBankSlot(curve.valueCount) < 1) {
+        const bool covered = frequencyHz >= exactPowerOfTen(curve.run.range.startExponent) &&
+                             frequencyHz <= exactPowerOfTen(curve.run.range.endExponent);
+        if (!covered || lastBankSlot(curve.run.valueCount) < 1) {
             continue;
         }
         CurveReadout entry;
         entry.label = curveLabel(curve);
         entry.impedance =
-            BankImpedanceEvaluator(curve.bank, curve.valueCount).at(frequencyHz * (2 * pi));
-        entry.nearestTurningPoint = nearestTurningPoint(curve.turningPoints, frequencyHz);
+            BankImpedanceEvaluator(curve.run.bank, curve.run.valueCount).at(frequencyHz * (2 * pi));
+        entry.nearestTurningPoint = nearestTurningPoint(curve.run.turningPoints, frequencyHz);
         readout.curves.push_back(entry);
     }
     return readout;

@@ -1,8 +1,8 @@
 #include "graph/graph_window.h"
 
+#include "engine/results/curve_export.h"
 #include "engine/sweep/sweep_frequency.h"
 #include "graph/canvas_view.h"
-#include "graph/curve_export.h"
 #include "graph/curve_saving.h"
 #include "graph/graph_data_window.h"
 #include "graph/graph_picture.h"
@@ -49,7 +49,7 @@ QString readoutHint() {
 
 // The name Save Curve proposes first: the report's, as a CSV file beside it.
 QString proposedCurveName(const DrawnCurve& curve) {
-    const QFileInfo report(QString::fromStdString(curve.inputs.reportFileName));
+    const QFileInfo report(QString::fromStdString(curve.run.inputs.reportFileName));
     if (report.completeBaseName().isEmpty()) {
         return {};
     }
@@ -271,7 +271,7 @@ void GraphWindow::saveGraph(int pngDotsPerInch) {
     graphPicturePath_ = *chosen;
     std::vector<std::string> runFiles;
     for (const DrawnCurve& curve : *curves_) {
-        for (const std::string& file : curveRunFiles(curve)) {
+        for (const std::string& file : curveRunFiles(curve.run)) {
             runFiles.push_back(file);
         }
     }

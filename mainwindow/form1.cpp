@@ -1,7 +1,6 @@
 #include "mainwindow/form1.h"
 
-#include "engine/run/run.h"
-#include "graph/compliance_graph_output.h"
+#include "engine/run/recorded_run.h"
 #include "graph/graph_data_window.h"
 #include "graph/graph_window.h"
 #include "graph/keyboard_habits.h"
@@ -256,35 +255,22 @@ void Form1::startClicked() {
     options.stopRequested = progress_->stopFlag();
     display_->clearTurningPoints();
     forgetClearedGraph(); // a run draws over what Undo would put back
-    // A run has a target when it draws the target line: a list-file run with
-    // the line ticked. (In internal mode the target field is hidden and not
-    // read.) The curve is checked against it as it is drawn.
-    ComplianceGraphOutput graph(graphOutput_);
-    if (settings.mode == RunMode::ListFile && settings.targetLineTicked &&
-        settings.targetImpedanceOhms > 0) {
-        graph.checkAgainst(settings.targetImpedanceOhms, sweptRange(settings));
-    }
-    const RunOutcome outcome = startRun(settings, runState_, graph, *display_, options);
+    RunRequests requests;
+    requests.targetOhms = targetOfFields(settings);
+    requests.programVersion = QCoreApplication::applicationVersion().toStdString();
+    RecordedRun recorded =
+        runAndRecord(settings, requests, runState_, graphOutput_, *display_, options);
     progress_->end();
-    if (outcome.isCompleted()) {
-        runCompleted(settings, display_->turningPoints(), graph.compliance());
+    if (recorded.completed) {
+        runCompleted(std::move(*recorded.completed));
     }
 }
 
-void Form1::runCompleted(const RunSettings& settings,
-                         const std::vector<TurningPoint>& turningPoints,
-                         std::optional<ComplianceResult> compliance) {
-    std::optional<double> targetOhms;
-    if (compliance) {
-        targetOhms = compliance->targetOhms;
-    }
-    // The comments as the graph data window got them, with a list file's own.
-    const RunInputs inputs =
-        runInputsOf(settings, QCoreApplication::applicationVersion().toStdString(),
-                    graphDataWindow_->comments().toStdString(), targetOhms);
+void Form1::runCompleted(CompletedRun run) {
+    // The comments as the graph data window shows them, line breaks as "\n".
+    run.inputs.comments = graphDataWindow_->comments().toStdString();
     // The run has moved the curve number on past the curve it drew.
-    drawnCurves_.push_back(drawnCurve(inputs, runState_.bank, runState_.valueCount, turningPoints,
-                                      runState_.curveNumber - 1, std::move(compliance)));
+    drawnCurves_.push_back(drawnCurve(std::move(run), runState_.curveNumber - 1));
     showDrawnCurves();
 }
 

@@ -75,10 +75,8 @@ class Form1 : public QMainWindow {
 
     // Commands.
     void startClicked();
-    // A completed run's settings, the turning points it found and, when it
-    // had a target, how its curve stands against it: recorded as a drawn curve.
-    void runCompleted(const RunSettings& settings, const std::vector<TurningPoint>& turningPoints,
-                      std::optional<ComplianceResult> compliance);
+    // A completed run's record, kept as a drawn curve.
+    void runCompleted(CompletedRun run);
     void endProgram();
     void runAnother();
     void clearGraph();

@@ -57,6 +57,7 @@ SpiceModelParts fitSpiceModel(const SpiceModel& model, const std::string& fileNa
     // The points are every point of the band, as in a file that holds just them.
     TouchstonePartOptions fitOptions;
     fitOptions.count = options.count;
+    fitOptions.method = options.method;
     for (const SpiceSubcircuit* subcircuit : chosen) {
         const FlatCircuit circuit = flattenSubcircuit(model, subcircuit->name, fileName);
         if (!circuit.error.empty()) {

@@ -19,7 +19,8 @@ inline constexpr int defaultModelPointsPerDecade = 200;
 struct SpiceModelPartOptions {
     std::optional<FitBand> band; // defaultModelBandLowHz to defaultModelBandHighHz when not given
     int pointsPerDecade = defaultModelPointsPerDecade;
-    double count = 1;       // M, capacitors of each part in the bank
+    double count = 1; // M, capacitors of each part in the bank
+    FitMethod method = FitMethod::Minimax;
     std::string subcircuit; // the one to fit; empty: every one no other calls
 };
 

@@ -424,11 +424,11 @@ std::string jsonNumber(double value) {
     return shortestNumberText(value);
 }
 
-RunJson runJson(const RunInputs& inputs, const CapacitorBank& bank, double valueCount,
-                const std::vector<TurningPoint>& turns,
-                const std::optional<ComplianceResult>& compliance,
-                const std::optional<AntiResonanceAnalysis>& analysis, const PowerNet* net,
+RunJson runJson(const CompletedRun& run, const std::optional<AntiResonanceAnalysis>& analysis,
                 const NetCircuit* circuit) {
+    const RunInputs& inputs = run.inputs;
+    const std::vector<TurningPoint>& turns = run.turningPoints;
+    const PowerNet* net = circuit != nullptr ? &run.net : nullptr;
     RunJson result;
     const SweepRange range{inputs.startExponent, inputs.endExponent, inputs.sweepStepFraction};
     const LocatedTurningPoints located = locateTurningPoints(range, turns);
@@ -442,37 +442,14 @@ RunJson runJson(const RunInputs& inputs, const CapacitorBank& bank, double value
     json.field("formatVersion", runJsonFormatVersion);
     json.field("programVersion", inputs.programVersion);
     writeInputs(json, inputs);
-    writeBank(json, bank, valueCount);
+    writeBank(json, run.bank, run.valueCount);
     writeTurningPoints(json, turns, located.frequencies);
-    writeCompliance(json, compliance);
+    writeCompliance(json, run.compliance);
     writeAnalysis(json, analysis);
     writeNet(json, net, circuit);
     json.endObject();
     result.text = json.finish();
     return result;
-}
-
-RunInputs runInputsOf(const RunSettings& settings, std::string programVersion, std::string comments,
-                      std::optional<double> targetOhms) {
-    const SweepRange swept = sweptRange(settings);
-    RunInputs inputs;
-    inputs.programVersion = std::move(programVersion);
-    inputs.mode = settings.mode;
-    if (settings.mode == RunMode::InternalBank) {
-        inputs.requestedValueCount = settings.requestedValueCount;
-        inputs.capsPerValue = settings.capsPerValue;
-        inputs.resistanceOhms = settings.resistanceOhms;
-    } else {
-        inputs.listFileName = settings.inputFileName;
-    }
-    inputs.reportFileName = settings.outputFileName;
-    inputs.startExponent = swept.startExponent;
-    inputs.endExponent = swept.endExponent;
-    inputs.selectedStepFraction = settings.stepFraction;
-    inputs.sweepStepFraction = swept.stepFraction;
-    inputs.comments = std::move(comments);
-    inputs.targetImpedanceOhms = targetOhms;
-    return inputs;
 }
 
 } // namespace bypass

@@ -1,7 +1,8 @@
 // What a run reports as it goes, in the order it happens. The main window
 // shows each event on its controls; the batch program prints what a shell
 // user wants to see; a test records them. Every event has an empty default,
-// so a listener overrides only those it needs.
+// so a listener overrides only those it needs. (runAndRecord passes each one
+// on through recorded_run.cpp: a new event is added there as well.)
 #pragma once
 
 #include "engine/bank/capacitor_bank.h"

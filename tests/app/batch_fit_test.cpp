@@ -49,7 +49,7 @@ const std::pair<const std::string, std::string> fit{"--fit", ""};
 INSTANTIATE_TEST_SUITE_P(
     Table, FitOptions,
     testing::Values(
-        FitOptionCase{"NoFile", {}, {fit}, "--fit needs at least one Touchstone file"},
+        FitOptionCase{"NoFile", {}, {fit}, "--fit needs at least one Touchstone file or SPICE model"},
         FitOptionCase{"CountWithoutFit", {}, {{"--count", "2"}}, "--count goes with --fit"},
         FitOptionCase{"SeriesThroughWithoutFit",
                       {},

@@ -1,7 +1,7 @@
 // The batch program's outputs beside the report, through the real program:
 // the impedance files, the target compliance and its exit status, the
 // analysis and JSON files, and list lines fitted from Touchstone files.
-#include "tests/engine/json_reader.h"
+#include "tests/json_document.h"
 #include "tests/scratch_folder.h"
 
 #include <sys/wait.h>
@@ -19,8 +19,7 @@
 namespace bypass {
 namespace {
 
-using testing_support::JsonReader;
-using testing_support::JsonValue;
+using testing_support::readJsonDocument;
 
 constexpr double testPi = 3.14159265358979;
 
@@ -289,9 +288,9 @@ TEST_P(TargetRequired, ExitsThreeWhenTheBankExceedsIt) {
     EXPECT_NE(batch.out.find(c.printed), std::string::npos) << batch.out;
     // The run completed: the report and the other outputs are written all the same.
     EXPECT_EQ(filesInFolder(), (std::vector<std::string>{"one.txt", "r.json", "r.txt"}));
-    const std::optional<JsonValue> json = JsonReader::read(readFile(path("r.json")));
+    const std::optional<nlohmann::json> json = readJsonDocument(readFile(path("r.json")));
     ASSERT_TRUE(json);
-    EXPECT_FALSE((*json)["compliance"].isNull());
+    EXPECT_FALSE((*json).at("compliance").is_null());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -362,20 +361,20 @@ TEST_F(BatchOutputs, AnalysisAndJsonDescribeTheRun) {
     EXPECT_EQ(paragraphs, 2u) << analysis;
     EXPECT_NE(analysis.find("(0603 X7R)"), std::string::npos) << "names the list's parts";
 
-    const std::optional<JsonValue> json = JsonReader::read(readFile(path("r.json")));
+    const std::optional<nlohmann::json> json = readJsonDocument(readFile(path("r.json")));
     ASSERT_TRUE(json);
-    const JsonValue& doc = *json;
-    EXPECT_EQ(doc["inputs"]["mode"].text, "list");
-    EXPECT_EQ(doc["inputs"]["comments"].text, "Decoupling for U7\r\n");
-    EXPECT_EQ(doc["inputs"]["targetImpedanceOhms"].number, 0.1);
-    EXPECT_EQ(doc["bank"].size(), 3u);
-    ASSERT_EQ(doc["turningPoints"].size(), rows.size());
+    const nlohmann::json& doc = *json;
+    EXPECT_EQ(doc.at("inputs").at("mode").get<std::string>(), "list");
+    EXPECT_EQ(doc.at("inputs").at("comments").get<std::string>(), "Decoupling for U7\r\n");
+    EXPECT_EQ(doc.at("inputs").at("targetImpedanceOhms").get<double>(), 0.1);
+    EXPECT_EQ(doc.at("bank").size(), 3u);
+    ASSERT_EQ(doc.at("turningPoints").size(), rows.size());
     for (size_t i = 0; i < rows.size(); ++i) {
-        EXPECT_EQ(reportMagnitude(doc["turningPoints"][i]["magnitudeOhms"].number),
+        EXPECT_EQ(reportMagnitude(doc.at("turningPoints")[i].at("magnitudeOhms").get<double>()),
                   rows[i].magnitude);
     }
-    EXPECT_FALSE(doc["compliance"].isNull());
-    EXPECT_EQ(doc["analysis"].size(), 2u);
+    EXPECT_FALSE(doc.at("compliance").is_null());
+    EXPECT_EQ(doc.at("analysis").size(), 2u);
 }
 
 TEST_F(BatchOutputs, RefusedRunWritesNoneOfThem) {
@@ -429,7 +428,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadValue{"PointsWithoutExport",
                  "--output DIR/r.txt --list DIR/one.txt "
                  "--points-per-decade 10",
-                 "--points-per-decade goes with --touchstone or --csv"},
+                 "--points-per-decade goes with --touchstone, --csv or --spice"},
         BadValue{"RailNotThreeValues", RUN_ARGS "--target-from 1.8,3", "--target-from: The rail"},
         BadValue{"RailNotANumber", RUN_ARGS "--target-from 1.8V,3,5", "--target-from: "},
         BadValue{"RailZeroVolts", RUN_ARGS "--target-from 0,3,5", "--target-from: "},
@@ -452,7 +451,7 @@ INSTANTIATE_TEST_SUITE_P(
         // A bad option value, not a file that cannot be fitted.
         BadValue{"FitBandFromZero", "--fit DIR/one.txt --fit-band 0,1e9",
                  "--fit-band needs 0 < F1 < F2"},
-        BadValue{"FitWithoutFiles", "--fit --count 2", "--fit needs at least one Touchstone file"},
+        BadValue{"FitWithoutFiles", "--fit --count 2", "--fit needs at least one Touchstone file or SPICE model"},
         BadValue{"FitWithARun", "--fit DIR/one.txt --output DIR/r.txt",
                  "--fit makes list lines, not a run"},
         BadValue{"CountWithoutFit", RUN_ARGS "--count 2", "--count goes with --fit"}),

@@ -68,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "must be at most 10000, not 10001"},
         RequestCase{"PointsPerDecadeWithoutExport",
                     {{"--points-per-decade", "50"}},
-                    "--points-per-decade goes with --touchstone or --csv"},
+                    "--points-per-decade goes with --touchstone, --csv or --spice"},
         RequestCase{"Target", {{"--target", "0.05"}}, "", 0.05},
         RequestCase{"TargetNotANumber", {{"--target", "0.1ohm"}}, "\"0.1ohm\" is not a number"},
         RequestCase{"TargetZero", {{"--target", "0"}}, "must be above 0 ohm, not 0"},
@@ -109,17 +109,15 @@ TEST(ResultTarget, DrawsTheLineOfAListRunOnly) {
 // reported one by one and leave nothing behind.
 TEST(ResultFiles, ThatCannotBeWrittenLeaveNothing) {
     const std::filesystem::path folder = makeScratchFolder("batch_results");
-    auto bank = std::make_unique<CapacitorBank>();
-    bank->capacitance[1] = 1e-7;
-    bank->inductance[1] = 1e-8;
-    bank->resistance[1] = 0.01;
-    bank->count[1] = 1;
     CompletedRun run;
-    run.bank = bank.get();
+    run.bank.capacitance[1] = 1e-7;
+    run.bank.inductance[1] = 1e-8;
+    run.bank.resistance[1] = 0.01;
+    run.bank.count[1] = 1;
     run.valueCount = 1;
     run.range = {6, 8, 0.0001};
     // A turning point that is no point of this sweep: nothing can be exported.
-    run.turns = {TurningPoint{5.0000001, 0.01, TurnKind::Min, 0}};
+    run.turningPoints = {TurningPoint{5.0000001, 0.01, TurnKind::Min, 0}};
 
     ResultRequest request;
     request.touchstoneFile = (folder / "z.s1p").string();

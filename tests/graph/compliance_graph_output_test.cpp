@@ -1,9 +1,9 @@
 // The curve checked against a target as it is drawn gives what a check of the
 // sweep's own points gives, however the points reach the graph, and draws
 // exactly what the graph alone would.
+#include "engine/run/compliance_graph_output.h"
 #include "engine/sweep/worker_pool.h"
 #include "graph/canvas_graph_output.h"
-#include "graph/compliance_graph_output.h"
 #include "graph/graph_canvases.h"
 #include "tests/graph/drawn_curves.h"
 
@@ -68,9 +68,9 @@ TEST_P(ComplianceGraphOutputTest, GivesTheSweepsOwnComplianceAndDrawsTheSame) {
     // Two values: Mins at their resonances, a Max between, several crossings.
     const DrawnCurve curve =
         graph_test::curveOf({{1, 1e-6, 2e-9, 0.01}, {2, 1e-8, 5e-10, 0.02}}, 1, "run1.txt", 5, 10);
-    const SweepRange range = curve.range;
+    const SweepRange range = curve.run.range;
     TargetComplianceOutlet reference(c.targetOhms, range);
-    sweepImpedance(curve.bank, curve.valueCount, range, reference);
+    sweepImpedance(curve.run.bank, curve.run.valueCount, range, reference);
 
     std::unique_ptr<WorkerPool> pool =
         c.workers > 1 ? std::make_unique<WorkerPool>(c.workers) : nullptr;
@@ -85,7 +85,7 @@ TEST_P(ComplianceGraphOutputTest, GivesTheSweepsOwnComplianceAndDrawsTheSame) {
     ComplianceGraphOutput output(c.condensed ? static_cast<GraphOutput&>(checkedCanvas) : plain);
     output.checkAgainst(c.targetOhms, range);
     ToGraph toChecked(output);
-    sweepImpedance(curve.bank, curve.valueCount, range, toChecked, options);
+    sweepImpedance(curve.run.bank, curve.run.valueCount, range, toChecked, options);
 
     const ComplianceResult expected = reference.result();
     ASSERT_EQ(expected.bands.size(), c.bands);
@@ -106,7 +106,7 @@ TEST_P(ComplianceGraphOutputTest, GivesTheSweepsOwnComplianceAndDrawsTheSame) {
 
     if (c.condensed) {
         ToGraph toAlone(aloneOutput);
-        sweepImpedance(curve.bank, curve.valueCount, range, toAlone, options);
+        sweepImpedance(curve.run.bank, curve.run.valueCount, range, toAlone, options);
         EXPECT_TRUE(checked.graph.image() == alone.graph.image());
     } else {
         EXPECT_EQ(plain.points, sweepPointCount(range) + 1); // and the one past the last

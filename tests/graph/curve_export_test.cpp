@@ -1,4 +1,4 @@
-#include "graph/curve_export.h"
+#include "engine/results/curve_export.h"
 #include "tests/graph/drawn_curves.h"
 
 #include <gtest/gtest.h>
@@ -72,10 +72,10 @@ std::vector<std::vector<double>> csvRows(const std::string& csv) {
 
 TEST(CurveExportBytes, CsvIsTheAnalyticImpedanceWithTheTurningPointsOwnMagnitude) {
     const DrawnCurve curve = curveOf({oneCapacitor}, 1, "run1.txt");
-    ASSERT_EQ(curve.turningPoints.size(), 1u);
-    const TurningPoint& min = curve.turningPoints[0];
+    ASSERT_EQ(curve.run.turningPoints.size(), 1u);
+    const TurningPoint& min = curve.run.turningPoints[0];
 
-    const CurveExportBytes exported = curveExportBytes(curve, "curve.csv", "2026-01-02 03:04");
+    const CurveExportBytes exported = curveExportBytes(curve.run, "curve.csv", "2026-01-02 03:04");
     ASSERT_EQ(exported.error, "");
     const std::vector<std::vector<double>> rows = csvRows(exported.bytes);
     // 10^6 to 10^9 Hz at 200 points a decade, and the Min between two of them.
@@ -104,25 +104,25 @@ TEST(CurveExportBytes, CsvIsTheAnalyticImpedanceWithTheTurningPointsOwnMagnitude
 
 TEST(CurveExportBytes, TakesThePointsPerDecadeAsked) {
     const DrawnCurve curve = curveOf({oneCapacitor}, 1, "run1.txt", 5, 7);
-    const CurveExportBytes exported = curveExportBytes(curve, "c.CSV", "today", 7);
+    const CurveExportBytes exported = curveExportBytes(curve.run, "c.CSV", "today", 7);
     ASSERT_EQ(exported.error, "");
-    EXPECT_EQ(csvRows(exported.bytes).size(), 2u * 7 + 1 + curve.turningPoints.size());
+    EXPECT_EQ(csvRows(exported.bytes).size(), 2u * 7 + 1 + curve.run.turningPoints.size());
 }
 
 TEST(CurveExportBytes, RefusesOtherNamesAndABankWithoutValuesWritingNothing) {
     const DrawnCurve curve = curveOf({oneCapacitor}, 1, "run1.txt");
-    const CurveExportBytes other = curveExportBytes(curve, "curve.txt", "today");
+    const CurveExportBytes other = curveExportBytes(curve.run, "curve.txt", "today");
     EXPECT_EQ(other.bytes, "");
     EXPECT_EQ(other.error, "The curve is saved as CSV (a name ending in .csv) or as Touchstone "
                            "(.s1p), not as \"curve.txt\"");
 
     DrawnCurve empty = curve;
-    empty.valueCount = 0;
-    const CurveExportBytes none = curveExportBytes(empty, "curve.csv", "today");
+    empty.run.valueCount = 0;
+    const CurveExportBytes none = curveExportBytes(empty.run, "curve.csv", "today");
     EXPECT_EQ(none.bytes, "");
     EXPECT_EQ(none.error, "The bank has no capacitor values");
 
-    const CurveExportBytes badPoints = curveExportBytes(curve, "curve.csv", "today", 0);
+    const CurveExportBytes badPoints = curveExportBytes(curve.run, "curve.csv", "today", 0);
     EXPECT_EQ(badPoints.bytes, "");
     EXPECT_NE(badPoints.error, "");
 }
@@ -131,10 +131,10 @@ TEST(CurveExportBytes, RefusesOtherNamesAndABankWithoutValuesWritingNothing) {
 // option line, then "frequency real imaginary" rows.
 TEST(CurveExportBytes, TouchstoneIsTheAnalyticImpedanceWithTheTurningPointsOwnMagnitude) {
     const DrawnCurve curve = curveOf({oneCapacitor}, 1, "run1.txt");
-    ASSERT_EQ(curve.turningPoints.size(), 1u);
-    const TurningPoint& min = curve.turningPoints[0];
+    ASSERT_EQ(curve.run.turningPoints.size(), 1u);
+    const TurningPoint& min = curve.run.turningPoints[0];
 
-    const CurveExportBytes exported = curveExportBytes(curve, "bank.s1p", "2026-01-02 03:04");
+    const CurveExportBytes exported = curveExportBytes(curve.run, "bank.s1p", "2026-01-02 03:04");
     ASSERT_EQ(exported.error, "");
     std::istringstream lines(exported.bytes);
     bool optionLineSeen = false;
@@ -178,9 +178,9 @@ TEST(CurveExportBytes, TouchstoneIsTheAnalyticImpedanceWithTheTurningPointsOwnMa
 
 TEST(CurveExportHeader, NamesTheProgramDateInputsRangeAndComments) {
     DrawnCurve curve = curveOf({oneCapacitor}, 1, "/runs/run1.txt");
-    curve.inputs.listFileName = "/parts/bank.txt";
-    curve.inputs.comments = "Board A\nrail 1V8";
-    EXPECT_EQ(curveExportHeader(curve, "2026-01-02 03:04:05", 200),
+    curve.run.inputs.listFileName = "/parts/bank.txt";
+    curve.run.inputs.comments = "Board A\nrail 1V8";
+    EXPECT_EQ(curveExportHeader(curve.run, "2026-01-02 03:04:05", 200),
               (std::vector<std::string>{
                   "Bypass capacitor bank impedance, bypasscalc 0.1", "Written 2026-01-02 03:04:05",
                   "Capacitor list file: /parts/bank.txt", "Report file: /runs/run1.txt",
@@ -189,13 +189,13 @@ TEST(CurveExportHeader, NamesTheProgramDateInputsRangeAndComments) {
                   "Comments:", "Board A\nrail 1V8",
                   "Frequency in Hz; Z in ohms, real and imaginary parts"}));
 
-    curve.inputs.mode = RunMode::InternalBank;
-    curve.inputs.requestedValueCount = 10;
-    curve.inputs.capsPerValue = 2;
-    curve.inputs.resistanceOhms = 0.015;
-    curve.inputs.comments.clear();
-    curve.inputs.programVersion.clear();
-    const std::vector<std::string> internal = curveExportHeader(curve, "today", 50);
+    curve.run.inputs.mode = RunMode::InternalBank;
+    curve.run.inputs.requestedValueCount = 10;
+    curve.run.inputs.capsPerValue = 2;
+    curve.run.inputs.resistanceOhms = 0.015;
+    curve.run.inputs.comments.clear();
+    curve.run.inputs.programVersion.clear();
+    const std::vector<std::string> internal = curveExportHeader(curve.run, "today", 50);
     ASSERT_EQ(internal.size(), 6u);
     EXPECT_EQ(internal[0], "Bypass capacitor bank impedance, bypasscalc");
     EXPECT_EQ(internal[2],
@@ -206,9 +206,9 @@ TEST(CurveExportHeader, NamesTheProgramDateInputsRangeAndComments) {
 
 TEST(CurveRunFiles, AreTheReportAndForAListRunItsListFile) {
     DrawnCurve curve = curveOf({oneCapacitor}, 1, "/runs/run1.txt");
-    EXPECT_EQ(curveRunFiles(curve), (std::vector<std::string>{"/runs/run1.txt", "parts.txt"}));
-    curve.inputs.mode = RunMode::InternalBank;
-    EXPECT_EQ(curveRunFiles(curve), (std::vector<std::string>{"/runs/run1.txt"}));
+    EXPECT_EQ(curveRunFiles(curve.run), (std::vector<std::string>{"/runs/run1.txt", "parts.txt"}));
+    curve.run.inputs.mode = RunMode::InternalBank;
+    EXPECT_EQ(curveRunFiles(curve.run), (std::vector<std::string>{"/runs/run1.txt"}));
 }
 
 } // namespace

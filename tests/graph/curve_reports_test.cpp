@@ -27,8 +27,8 @@ TEST(ComplianceSummary, PutsEachCurvesLabelBeforeEveryLineOfItsCompliance) {
                                    curveOf({oneCapacitor}, 2, "/tmp/run2.txt"),
                                    curveOf({oneCapacitor}, 3, "run3.txt")};
     EXPECT_EQ(complianceSummary(curves), ""); // no run had a target
-    curves[0].compliance = meets();
-    curves[2].compliance = twoBands();
+    curves[0].run.compliance = meets();
+    curves[2].run.compliance = twoBands();
     EXPECT_EQ(complianceSummary(curves),
               "Black (run1.txt): Meets the target of 0.1 ohm from 1 to 1000 MHz\n"
               "Blue (run3.txt): Exceeds the target of 0.01 ohm from 1 to 2 MHz, worst 0.5 ohm "
@@ -43,14 +43,14 @@ TEST(CurvesAnalysisText, GivesEachCurveItsLabelComplianceAndPeakAnalysis) {
                                                        {1, 1e-9, 1e-8, 0.01}};
     std::vector<DrawnCurve> curves{curveOf(twoValues, 1, "pair.txt"),
                                    curveOf({oneCapacitor}, 2, "one.txt")};
-    curves[0].compliance = meets();
+    curves[0].run.compliance = meets();
     const DrawnCurve& pair = curves[0];
-    const AntiResonanceAnalysis pairAnalysis =
-        analyseAntiResonances(pair.bank, pair.valueCount, pair.range, pair.turningPoints);
+    const AntiResonanceAnalysis pairAnalysis = analyseAntiResonances(
+        pair.run.bank, pair.run.valueCount, pair.run.range, pair.run.turningPoints);
     ASSERT_EQ(pairAnalysis.peaks.size(), 1u);
     const DrawnCurve& one = curves[1];
-    const std::string oneAnalysis = antiResonanceText(
-        analyseAntiResonances(one.bank, one.valueCount, one.range, one.turningPoints));
+    const std::string oneAnalysis = antiResonanceText(analyseAntiResonances(
+        one.run.bank, one.run.valueCount, one.run.range, one.run.turningPoints));
     EXPECT_EQ(curvesAnalysisText(curves), "Black (pair.txt)\n"
                                           "Meets the target of 0.1 ohm from 1 to 1000 MHz\n" +
                                               antiResonanceText(pairAnalysis) +

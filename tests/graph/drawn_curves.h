@@ -9,6 +9,7 @@
 
 #include <complex>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace bypass::graph_test {
@@ -54,6 +55,19 @@ inline RunInputs listRunInputs(const std::string& listFile, const std::string& r
     return inputs;
 }
 
+// The record of a run with these inputs, swept over their range with the
+// step the sweep used.
+inline CompletedRun completedRun(const RunInputs& inputs, const CapacitorBank& bank,
+                                 double valueCount, std::vector<TurningPoint> turningPoints) {
+    CompletedRun run;
+    run.inputs = inputs;
+    run.bank = bank;
+    run.valueCount = valueCount;
+    run.range = {inputs.startExponent, inputs.endExponent, inputs.sweepStepFraction};
+    run.turningPoints = std::move(turningPoints);
+    return run;
+}
+
 // A list-file run of one bank entry per capacitor, swept for its turning
 // points, drawn as curve curveNumber.
 inline DrawnCurve curveOf(const std::vector<SeriesRlc>& capacitors, int curveNumber,
@@ -71,10 +85,11 @@ inline DrawnCurve curveOf(const std::vector<SeriesRlc>& capacitors, int curveNum
     }
     const RunInputs inputs = listRunInputs("parts.txt", report, startExponent, endExponent);
     const double valueCount = slot;
-    return drawnCurve(inputs, bank, valueCount,
-                      sweptTurningPoints(bank, valueCount,
-                                         {startExponent, endExponent, inputs.sweepStepFraction}),
-                      curveNumber);
+    return drawnCurve(
+        completedRun(inputs, bank, valueCount,
+                     sweptTurningPoints(bank, valueCount,
+                                        {startExponent, endExponent, inputs.sweepStepFraction})),
+        curveNumber);
 }
 
 // 3 x (0.1 uF, 10 nH, 0.02 ohm): one Min, at the self-resonance near 5.03 MHz.

@@ -72,8 +72,8 @@ TEST(GraphReadout, IsTheExactImpedanceOfAOneCapacitorBank) {
 
 TEST(GraphReadout, AtATurningPointIsThatTurningPointsMagnitude) {
     const DrawnCurve curve = curveOf({oneCapacitor}, 1, "run1.txt");
-    ASSERT_EQ(curve.turningPoints.size(), 1u);
-    const TurningPoint& min = curve.turningPoints[0];
+    ASSERT_EQ(curve.run.turningPoints.size(), 1u);
+    const TurningPoint& min = curve.run.turningPoints[0];
     const GraphReadout readout = readGraphAt({curve}, min.frequencyMHz * 1e6);
     ASSERT_EQ(readout.curves.size(), 1u);
     EXPECT_NEAR(readout.curves[0].impedance.magnitudeOhms, min.magnitudeOhms,
@@ -100,7 +100,7 @@ TEST(GraphReadout, NamesOnlyTheCurvesWhoseRangeHoldsTheFrequency) {
 
 TEST(GraphReadout, NearestTurningPointIsNearestOnTheLogScale) {
     DrawnCurve curve = curveOf({oneCapacitor}, 1, "run1.txt");
-    curve.turningPoints = {{5, 0.001, TurnKind::Min, 0}, {50, 0.2, TurnKind::Max, 0}};
+    curve.run.turningPoints = {{5, 0.001, TurnKind::Min, 0}, {50, 0.2, TurnKind::Max, 0}};
     auto nearestAt = [&](double f) {
         return readGraphAt({curve}, f).curves.at(0).nearestTurningPoint->frequencyMHz;
     };
@@ -108,7 +108,7 @@ TEST(GraphReadout, NearestTurningPointIsNearestOnTheLogScale) {
     EXPECT_EQ(nearestAt(15e6), 5); // 0.477 decade above 5 MHz, 0.523 below 50 MHz
     EXPECT_EQ(nearestAt(17e6), 50);
     EXPECT_EQ(nearestAt(900e6), 50);
-    curve.turningPoints.clear();
+    curve.run.turningPoints.clear();
     EXPECT_FALSE(readGraphAt({curve}, 1e7).curves.at(0).nearestTurningPoint.has_value());
 }
 
@@ -183,8 +183,9 @@ void PrintTo(const CurveNumberCase& c, std::ostream* out) {
 class DrawnCurveColour : public testing::TestWithParam<CurveNumberCase> {};
 
 TEST_P(DrawnCurveColour, IsTheLegendsColourName) {
-    const DrawnCurve curve = drawnCurve(graph_test::listRunInputs("a.txt", "r.txt", 6, 9),
-                                        CapacitorBank{}, 0, {}, GetParam().curveNumber);
+    const DrawnCurve curve = drawnCurve(
+        graph_test::completedRun(graph_test::listRunInputs("a.txt", "r.txt", 6, 9), {}, 0, {}),
+        GetParam().curveNumber);
     EXPECT_EQ(curve.colourName, GetParam().colourName);
 }
 
@@ -193,16 +194,13 @@ INSTANTIATE_TEST_SUITE_P(Table, DrawnCurveColour,
                                          CurveNumberCase{8, "Turquise"}, CurveNumberCase{10, "Red"},
                                          CurveNumberCase{17, "Black"}));
 
-TEST(DrawnCurve, TakesTheRangeTheSweepUsedAndNamesItsReportWithoutFolders) {
+TEST(DrawnCurve, NamesItsReportWithoutFolders) {
     RunInputs inputs = graph_test::listRunInputs("a.txt", "C:\\runs\\r.txt", 5, 8);
-    inputs.sweepStepFraction = 0.00001; // refined by the run, not as selected
-    const DrawnCurve curve = drawnCurve(inputs, CapacitorBank{}, 0, {}, 3);
-    EXPECT_EQ(curve.range.startExponent, 5);
-    EXPECT_EQ(curve.range.endExponent, 8);
-    EXPECT_EQ(curve.range.stepFraction, 0.00001);
+    const DrawnCurve curve = drawnCurve(graph_test::completedRun(inputs, {}, 0, {}), 3);
     EXPECT_EQ(curveLabel(curve), "Blue (r.txt)");
     inputs.reportFileName = "/home/a/out.txt";
-    EXPECT_EQ(reportFileLeaf(drawnCurve(inputs, CapacitorBank{}, 0, {}, 3)), "out.txt");
+    EXPECT_EQ(reportFileLeaf(drawnCurve(graph_test::completedRun(inputs, {}, 0, {}), 3)),
+              "out.txt");
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 // The graph windows with the curves drawn this session: Save Curve, the
 // readout line under the plot, the compliance box and the Analysis window.
+#include "engine/results/curve_export.h"
 #include "graph/canvas_view.h"
-#include "graph/curve_export.h"
 #include "graph/curve_reports.h"
 #include "graph/graph_data_window.h"
 #include "graph/graph_readout.h"
@@ -65,7 +65,7 @@ class GraphWindowCurves : public OffscreenUiTest {
         DrawnCurve curve =
             graph_test::curveOf({graph_test::oneCapacitor}, curveNumber,
                                 (folder / ("run" + std::to_string(curveNumber) + ".txt")).string());
-        curve.compliance = compliance;
+        curve.run.compliance = compliance;
         curves.push_back(curve);
         graph1.showDrawnCurves(curves);
         form4.showDrawnCurves(curves);
@@ -140,7 +140,7 @@ TEST_P(SaveCurveFormat, WritesTheLastCurvesFileAsItsNameAsks) {
     EXPECT_EQ(requests[0].nameFilters.size(), 2);
     // First proposed beside the last run's report, named after it.
     EXPECT_EQ(requests[0].proposedPath.toStdString(), (folder / "run2.csv").string());
-    const CurveExportBytes expected = curveExportBytes(curves.back(), target, "then");
+    const CurveExportBytes expected = curveExportBytes(curves.back().run, target, "then");
     ASSERT_EQ(expected.error, "");
     EXPECT_EQ(withoutWrittenLine(readFile(target)), withoutWrittenLine(expected.bytes));
 
@@ -155,7 +155,7 @@ INSTANTIATE_TEST_SUITE_P(GraphWindows, SaveCurveFormat, testing::Values("curve.c
 
 TEST_F(GraphWindowCurves, SaveCurveRefusesANameItCannotUseAndWritesNothing) {
     addCurve(1);
-    const std::string report = curves.back().inputs.reportFileName;
+    const std::string report = curves.back().run.inputs.reportFileName;
     writeFile(report, "the report\n");
     const struct {
         std::string name;
@@ -325,7 +325,7 @@ TEST_F(GraphWindowCurves, SaveGraphRefusesOtherNamesAndTheRunsOwnFiles) {
     EXPECT_TRUE(messages[0].endsWith(QStringLiteral(": the name must end in .png, .svg or .pdf")))
         << messages[0].toStdString();
     messages.clear();
-    answer = QString::fromStdString(curves.back().inputs.reportFileName);
+    answer = QString::fromStdString(curves.back().run.inputs.reportFileName);
     item->trigger();
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_TRUE(messages[0].endsWith(QStringLiteral(": it is a file of a drawn run")))

@@ -5,8 +5,8 @@
 #include "tests/mainwindow/form1_fixture.h"
 
 #include "engine/files/list_file.h"
+#include "engine/results/curve_export.h"
 #include "graph/canvas_view.h"
-#include "graph/curve_export.h"
 #include "graph/curve_reports.h"
 #include "graph/graph_data_window.h"
 #include "graph/graph_window.h"
@@ -68,16 +68,16 @@ TEST_F(CurvesFromWindowTest, EachCompletedRunIsRecordedWithItsTargetUntilClearGr
     ASSERT_EQ(form->drawnCurves().size(), 1u);
     const DrawnCurve& first = form->drawnCurves()[0];
     EXPECT_EQ(first.colourName, "Black");
-    EXPECT_EQ(first.inputs.reportFileName, path("first.txt"));
-    EXPECT_EQ(first.valueCount, 1);
-    ASSERT_FALSE(first.turningPoints.empty());
+    EXPECT_EQ(first.run.inputs.reportFileName, path("first.txt"));
+    EXPECT_EQ(first.run.valueCount, 1);
+    ASSERT_FALSE(first.run.turningPoints.empty());
     // The Min at the capacitor's self-resonance.
-    EXPECT_EQ(first.turningPoints.back().kind, TurnKind::Min);
-    EXPECT_NEAR(first.turningPoints.back().frequencyMHz,
+    EXPECT_EQ(first.run.turningPoints.back().kind, TurnKind::Min);
+    EXPECT_NEAR(first.run.turningPoints.back().frequencyMHz,
                 1.0 / (2 * pi * std::sqrt(1.5e-9 * 1e-7)) / 1e6, 0.01);
-    ASSERT_TRUE(first.compliance.has_value());
-    EXPECT_EQ(first.compliance->targetOhms, 0.02);
-    ASSERT_EQ(first.compliance->bands.size(), 2u); // below and above the resonance
+    ASSERT_TRUE(first.run.compliance.has_value());
+    EXPECT_EQ(first.run.compliance->targetOhms, 0.02);
+    ASSERT_EQ(first.run.compliance->bands.size(), 2u); // below and above the resonance
     const QString compliance = form->graphDataWindow().complianceText();
     EXPECT_EQ(compliance.toStdString() + "\n", complianceSummary(form->drawnCurves()));
     EXPECT_TRUE(compliance.startsWith(QStringLiteral("Black (first.txt): Exceeds the target")));
@@ -89,7 +89,7 @@ TEST_F(CurvesFromWindowTest, EachCompletedRunIsRecordedWithItsTargetUntilClearGr
     runInternal("second.txt");
     ASSERT_EQ(form->drawnCurves().size(), 2u);
     EXPECT_EQ(form->drawnCurves()[1].colourName, "Red");
-    EXPECT_FALSE(form->drawnCurves()[1].compliance.has_value());
+    EXPECT_FALSE(form->drawnCurves()[1].run.compliance.has_value());
     EXPECT_EQ(form->graphDataWindow().complianceText(), compliance);
 
     QTest::mouseClick(buttonWithCaption(form->graphWindow(), "Clear graph"), Qt::LeftButton);
@@ -109,7 +109,7 @@ TEST_F(CurvesFromWindowTest, SaveCurveWritesTheLastRunsCurve) {
 
     EXPECT_TRUE(messages.empty()) << messages.front();
     const CurveExportBytes expected =
-        curveExportBytes(form->drawnCurves().back(), path("second.csv"), "");
+        curveExportBytes(form->drawnCurves().back().run, path("second.csv"), "");
     ASSERT_EQ(expected.error, "");
     EXPECT_EQ(read(path("second.csv")), expected.bytes);
     EXPECT_EQ(dialogRequests.back().proposedPath.toStdString(), path("second.csv"));

@@ -178,7 +178,8 @@ TEST_F(RunFromWindowTest, CtrlZUndoesClearGraphUntilTheNextRun) {
     EXPECT_EQ(form->graphCanvases().legend.image(), legendBefore);
     EXPECT_EQ(form->runState().curveNumber, 2);
     ASSERT_EQ(form->drawnCurves().size(), curvesBefore.size());
-    EXPECT_EQ(form->drawnCurves()[0].inputs.reportFileName, curvesBefore[0].inputs.reportFileName);
+    EXPECT_EQ(form->drawnCurves()[0].run.inputs.reportFileName,
+              curvesBefore[0].run.inputs.reportFileName);
     EXPECT_EQ(graphComments()->toPlainText(), "kept, and typed on the graph");
     EXPECT_EQ(control<QPlainTextEdit>("Text9")->toPlainText(), "kept");
 

@@ -205,22 +205,28 @@ TEST(SpiceModelPart, FitsEachTopSubcircuitAsATouchstoneFileOfItsPoints) {
 
     const std::filesystem::path folder = makeScratchFolder("model_fit");
     const std::vector<double> frequencies = logSpacedFrequencies(1e4, 1e9, 50);
-    for (const SpiceModelPart& part : parts.parts) {
-        const FlatCircuit circuit = flattenSubcircuit(read.model, part.subcircuit, "maker.lib");
-        const SubcircuitImpedance curve = subcircuitImpedance(circuit, frequencies);
-        ASSERT_EQ(curve.error, "");
-        const std::filesystem::path file = folder / (part.subcircuit + ".s1p");
-        writeFile(file, exactTouchstone(curve));
-        TouchstonePartOptions touchstone;
-        touchstone.count = 4;
-        const TouchstonePart fromFile = fitTouchstonePart(file.string(), touchstone);
-        ASSERT_EQ(fromFile.error, "");
-        EXPECT_EQ(part.part.listLine, fromFile.listLine);
-        EXPECT_EQ(part.part.summary, fromFile.summary);
-        EXPECT_EQ(part.part.fit.largestDeviationDb, fromFile.fit.largestDeviationDb);
-        // The notes name the subcircuit.
-        EXPECT_NE(part.part.listLine.find(", " + part.subcircuit), std::string::npos)
-            << part.part.listLine;
+    for (FitMethod method : {FitMethod::Minimax, FitMethod::LeastSquares}) {
+        options.method = method;
+        const SpiceModelParts fitted = fitSpiceModel(read.model, "maker.lib", options);
+        ASSERT_EQ(fitted.parts.size(), 2u);
+        for (const SpiceModelPart& part : fitted.parts) {
+            const FlatCircuit circuit = flattenSubcircuit(read.model, part.subcircuit, "maker.lib");
+            const SubcircuitImpedance curve = subcircuitImpedance(circuit, frequencies);
+            ASSERT_EQ(curve.error, "");
+            const std::filesystem::path file = folder / (part.subcircuit + ".s1p");
+            writeFile(file, exactTouchstone(curve));
+            TouchstonePartOptions touchstone;
+            touchstone.count = 4;
+            touchstone.method = method;
+            const TouchstonePart fromFile = fitTouchstonePart(file.string(), touchstone);
+            ASSERT_EQ(fromFile.error, "");
+            EXPECT_EQ(part.part.listLine, fromFile.listLine);
+            EXPECT_EQ(part.part.summary, fromFile.summary);
+            EXPECT_EQ(part.part.fit.largestDeviationDb, fromFile.fit.largestDeviationDb);
+            // The notes name the subcircuit.
+            EXPECT_NE(part.part.listLine.find(", " + part.subcircuit), std::string::npos)
+                << part.part.listLine;
+        }
     }
     EXPECT_EQ(parts.parts[0].part.listLine.substr(0, 3), "4, ");
 

@@ -1,8 +1,10 @@
 #include "engine/results/run_json.h"
-#include "tests/engine/json_reader.h"
 #include "tests/engine/sweep_recording.h"
+#include "tests/json_document.h"
 
 #include <gtest/gtest.h>
+
+#include <utility>
 
 #include <cmath>
 #include <limits>
@@ -14,8 +16,7 @@ namespace {
 
 using testing_support::bankOf;
 using testing_support::internalBankOf;
-using testing_support::JsonReader;
-using testing_support::JsonValue;
+using testing_support::readJsonDocument;
 using testing_support::SweepRecording;
 
 struct EscapeCase {
@@ -59,10 +60,24 @@ TEST(JsonNumber, ReadsBackAsTheSameDouble) {
     std::uniform_real_distribution<double> exponent(-300, 300);
     for (int i = 0; i < 1000; ++i) {
         const double value = (i % 2 ? -1 : 1) * std::pow(10.0, exponent(random));
-        const std::optional<JsonValue> read = JsonReader::read(jsonNumber(value));
+        const std::optional<nlohmann::json> read = readJsonDocument(jsonNumber(value));
         ASSERT_TRUE(read);
-        ASSERT_EQ(read->number, value);
+        ASSERT_EQ(read->get<double>(), value);
     }
+}
+
+// The record of a run with these inputs over values 1 .. valueCount of the bank.
+CompletedRun completedRun(const RunInputs& inputs, const CapacitorBank& bank, double valueCount,
+                          std::vector<TurningPoint> turns,
+                          std::optional<ComplianceResult> compliance = std::nullopt) {
+    CompletedRun run;
+    run.inputs = inputs;
+    run.bank = bank;
+    run.valueCount = valueCount;
+    run.range = {inputs.startExponent, inputs.endExponent, inputs.sweepStepFraction};
+    run.turningPoints = std::move(turns);
+    run.compliance = std::move(compliance);
+    return run;
 }
 
 RunInputs listRunInputs() {
@@ -101,67 +116,70 @@ TEST(RunJson, HoldsTheWholeRunAndReadsBackExactly) {
 
     const std::locale previous =
         std::locale::global(std::locale(std::locale::classic(), new DecimalComma));
-    const RunJson json =
-        runJson(listRunInputs(), *bank, 3, sweep.turns, compliance.result(), analysis);
+    const RunJson json = runJson(
+        completedRun(listRunInputs(), *bank, 3, sweep.turns, compliance.result()), analysis);
     std::locale::global(previous);
     ASSERT_EQ(json.error, "");
     ASSERT_EQ(json.text.back(), '\n');
 
-    const std::optional<JsonValue> read = JsonReader::read(json.text);
+    const std::optional<nlohmann::json> read = readJsonDocument(json.text);
     ASSERT_TRUE(read) << json.text;
-    const JsonValue& doc = *read;
-    EXPECT_EQ(doc["format"].text, "bypasscalc-run");
-    EXPECT_EQ(doc["formatVersion"].number, 1);
-    EXPECT_EQ(doc["programVersion"].text, "0.1");
+    const nlohmann::json& doc = *read;
+    EXPECT_EQ(doc.at("format").get<std::string>(), "bypasscalc-run");
+    EXPECT_EQ(doc.at("formatVersion").get<double>(), 1);
+    EXPECT_EQ(doc.at("programVersion").get<std::string>(), "0.1");
 
-    const JsonValue& inputs = doc["inputs"];
-    EXPECT_EQ(inputs["mode"].text, "list");
-    EXPECT_EQ(inputs["listFile"].text, "C:\\lists\\\"bank\".txt");
-    EXPECT_TRUE(inputs["valueCount"].isNull());
-    EXPECT_EQ(inputs["startFrequencyHz"].number, 1e6);
-    EXPECT_EQ(inputs["endFrequencyHz"].number, 1e9);
-    EXPECT_EQ(inputs["stepFraction"].number, 0.0001);
-    EXPECT_EQ(inputs["comments"].text, listRunInputs().comments);
-    EXPECT_EQ(inputs["targetImpedanceOhms"].number, 0.5);
+    const nlohmann::json& inputs = doc.at("inputs");
+    EXPECT_EQ(inputs.at("mode").get<std::string>(), "list");
+    EXPECT_EQ(inputs.at("listFile").get<std::string>(), "C:\\lists\\\"bank\".txt");
+    EXPECT_TRUE(inputs.at("valueCount").is_null());
+    EXPECT_EQ(inputs.at("startFrequencyHz").get<double>(), 1e6);
+    EXPECT_EQ(inputs.at("endFrequencyHz").get<double>(), 1e9);
+    EXPECT_EQ(inputs.at("stepFraction").get<double>(), 0.0001);
+    EXPECT_EQ(inputs.at("comments").get<std::string>(), listRunInputs().comments);
+    EXPECT_EQ(inputs.at("targetImpedanceOhms").get<double>(), 0.5);
 
-    const JsonValue& values = doc["bank"];
+    const nlohmann::json& values = doc.at("bank");
     ASSERT_EQ(values.size(), 3u);
     for (int i = 1; i <= 3; ++i) {
-        const JsonValue& value = values[static_cast<size_t>(i - 1)];
-        EXPECT_EQ(value["slot"].number, i);
-        EXPECT_EQ(value["count"].number, bank->count[i]);
-        EXPECT_EQ(value["capacitanceFarads"].number, bank->capacitance[i]);
-        EXPECT_EQ(value["inductanceHenries"].number, bank->inductance[i]);
-        EXPECT_EQ(value["resistanceOhms"].number, bank->resistance[i]);
-        EXPECT_EQ(value["resonantFrequencyHz"].number, bank->resonantFrequency[i]);
-        EXPECT_EQ(value["notes"].text, bank->notes[i]);
+        const nlohmann::json& value = values[static_cast<size_t>(i - 1)];
+        EXPECT_EQ(value.at("slot").get<double>(), i);
+        EXPECT_EQ(value.at("count").get<double>(), bank->count[i]);
+        EXPECT_EQ(value.at("capacitanceFarads").get<double>(), bank->capacitance[i]);
+        EXPECT_EQ(value.at("inductanceHenries").get<double>(), bank->inductance[i]);
+        EXPECT_EQ(value.at("resistanceOhms").get<double>(), bank->resistance[i]);
+        EXPECT_EQ(value.at("resonantFrequencyHz").get<double>(), bank->resonantFrequency[i]);
+        EXPECT_EQ(value.at("notes").get<std::string>(), bank->notes[i]);
     }
 
-    const JsonValue& turns = doc["turningPoints"];
+    const nlohmann::json& turns = doc.at("turningPoints");
     ASSERT_EQ(turns.size(), sweep.turns.size());
     for (size_t t = 0; t < turns.size(); ++t) {
-        EXPECT_EQ(turns[t]["kind"].text, turnKindText(sweep.turns[t].kind));
-        EXPECT_EQ(turns[t]["frequencyMHz"].number, sweep.turns[t].frequencyMHz);
-        EXPECT_EQ(turns[t]["frequencyHz"].number / 1e6, sweep.turns[t].frequencyMHz);
-        EXPECT_EQ(turns[t]["magnitudeOhms"].number, sweep.turns[t].magnitudeOhms);
-        EXPECT_EQ(turns[t]["phaseDegrees"].number, sweep.turns[t].phaseDegrees);
+        EXPECT_EQ(turns[t].at("kind").get<std::string>(), turnKindText(sweep.turns[t].kind));
+        EXPECT_EQ(turns[t].at("frequencyMHz").get<double>(), sweep.turns[t].frequencyMHz);
+        EXPECT_EQ(turns[t].at("frequencyHz").get<double>() / 1e6, sweep.turns[t].frequencyMHz);
+        EXPECT_EQ(turns[t].at("magnitudeOhms").get<double>(), sweep.turns[t].magnitudeOhms);
+        EXPECT_EQ(turns[t].at("phaseDegrees").get<double>(), sweep.turns[t].phaseDegrees);
     }
 
-    const JsonValue& bands = doc["compliance"]["bands"];
-    EXPECT_FALSE(doc["compliance"]["meetsTarget"].boolean);
+    const nlohmann::json& bands = doc.at("compliance").at("bands");
+    EXPECT_FALSE(doc.at("compliance").at("meetsTarget").get<bool>());
     ASSERT_EQ(bands.size(), compliance.result().bands.size());
-    EXPECT_EQ(bands[0]["worstMarginDb"].number, compliance.result().bands[0].worstMarginDb);
+    EXPECT_EQ(bands[0].at("worstMarginDb").get<double>(),
+              compliance.result().bands[0].worstMarginDb);
 
-    const JsonValue& peaks = doc["analysis"];
+    const nlohmann::json& peaks = doc.at("analysis");
     ASSERT_EQ(peaks.size(), analysis.peaks.size());
-    const JsonValue& peak = peaks[0];
-    EXPECT_EQ(peak["magnitudeOhms"].number, analysis.peaks[0].magnitudeOhms);
-    EXPECT_TRUE(peak["bracketed"].boolean);
-    ASSERT_EQ(peak["inductive"]["slots"].size(), analysis.peaks[0].inductive.slotNumbers.size());
-    EXPECT_EQ(peak["inductive"]["slots"][0].number, analysis.peaks[0].inductive.slotNumbers[0]);
-    EXPECT_EQ(peak["tank"]["q"].number, analysis.peaks[0].q);
-    EXPECT_EQ(peak["damping"]["esrOhms"].number, analysis.peaks[0].criticalEsrOhms);
-    EXPECT_EQ(peak["split"]["peakBetween"]["magnitudeOhms"].number,
+    const nlohmann::json& peak = peaks[0];
+    EXPECT_EQ(peak.at("magnitudeOhms").get<double>(), analysis.peaks[0].magnitudeOhms);
+    EXPECT_TRUE(peak.at("bracketed").get<bool>());
+    ASSERT_EQ(peak.at("inductive").at("slots").size(),
+              analysis.peaks[0].inductive.slotNumbers.size());
+    EXPECT_EQ(peak.at("inductive").at("slots")[0].get<double>(),
+              analysis.peaks[0].inductive.slotNumbers[0]);
+    EXPECT_EQ(peak.at("tank").at("q").get<double>(), analysis.peaks[0].q);
+    EXPECT_EQ(peak.at("damping").at("esrOhms").get<double>(), analysis.peaks[0].criticalEsrOhms);
+    EXPECT_EQ(peak.at("split").at("peakBetween").at("magnitudeOhms").get<double>(),
               analysis.peaks[0].splitPeakBetween.magnitudeOhms);
 }
 
@@ -178,28 +196,28 @@ TEST(RunJson, InternalRunWithoutTargetOrAnalysis) {
     inputs.endExponent = 8;
     inputs.selectedStepFraction = 0.0001;
     inputs.sweepStepFraction = 0.00001;
-    const RunJson json = runJson(inputs, *bank, 2.5, sweep.turns, std::nullopt, std::nullopt);
+    const RunJson json = runJson(completedRun(inputs, *bank, 2.5, sweep.turns), std::nullopt);
     ASSERT_EQ(json.error, "");
-    const std::optional<JsonValue> read = JsonReader::read(json.text);
+    const std::optional<nlohmann::json> read = readJsonDocument(json.text);
     ASSERT_TRUE(read) << json.text;
-    const JsonValue& doc = *read;
-    EXPECT_EQ(doc["inputs"]["mode"].text, "internal");
-    EXPECT_EQ(doc["inputs"]["valueCount"].number, 2.5);
-    EXPECT_EQ(doc["inputs"]["resistanceOhms"].number, 0.00005);
-    EXPECT_TRUE(doc["inputs"]["listFile"].isNull());
-    EXPECT_TRUE(doc["inputs"]["targetImpedanceOhms"].isNull());
-    EXPECT_EQ(doc["inputs"]["sweepStepFraction"].number, 0.00001);
-    EXPECT_EQ(doc["bank"].size(), 2u); // values 1 and 2
-    EXPECT_EQ(doc["turningPoints"].size(), sweep.turns.size());
-    EXPECT_TRUE(doc["compliance"].isNull());
-    EXPECT_TRUE(doc["analysis"].isNull());
+    const nlohmann::json& doc = *read;
+    EXPECT_EQ(doc.at("inputs").at("mode").get<std::string>(), "internal");
+    EXPECT_EQ(doc.at("inputs").at("valueCount").get<double>(), 2.5);
+    EXPECT_EQ(doc.at("inputs").at("resistanceOhms").get<double>(), 0.00005);
+    EXPECT_TRUE(doc.at("inputs").at("listFile").is_null());
+    EXPECT_TRUE(doc.at("inputs").at("targetImpedanceOhms").is_null());
+    EXPECT_EQ(doc.at("inputs").at("sweepStepFraction").get<double>(), 0.00001);
+    EXPECT_EQ(doc.at("bank").size(), 2u); // values 1 and 2
+    EXPECT_EQ(doc.at("turningPoints").size(), sweep.turns.size());
+    EXPECT_TRUE(doc.at("compliance").is_null());
+    EXPECT_TRUE(doc.at("analysis").is_null());
 }
 
 TEST(RunJson, RefusesTurningPointsOfAnotherSweep) {
     auto bank = internalBankOf(2, 1, 0.01);
     RunInputs inputs;
     const RunJson json =
-        runJson(inputs, *bank, 2, {{12.34567, 1, TurnKind::Max, 0}}, std::nullopt, std::nullopt);
+        runJson(completedRun(inputs, *bank, 2, {{12.34567, 1, TurnKind::Max, 0}}), std::nullopt);
     EXPECT_NE(json.error, "");
     EXPECT_EQ(json.text, "");
 }

@@ -1,4 +1,4 @@
-#include "graph/curve_export.h"
+#include "engine/results/curve_export.h"
 
 #include "engine/files/touchstone.h"
 #include "engine/numbers/number_text.h"
@@ -38,7 +38,7 @@ std::optional<CurveExportFormat> curveExportFormat(std::string_view fileName) {
     return std::nullopt;
 }
 
-CurveExportBytes curveExportBytes(const DrawnCurve& curve, std::string_view fileName,
+CurveExportBytes curveExportBytes(const CompletedRun& run, std::string_view fileName,
                                   std::string_view dateText, int pointsPerDecade) {
     const std::optional<CurveExportFormat> format = curveExportFormat(fileName);
     if (!format) {
@@ -46,8 +46,8 @@ CurveExportBytes curveExportBytes(const DrawnCurve& curve, std::string_view file
                     "not as \"" +
                         std::string(fileName) + "\""};
     }
-    const ImpedanceCurve impedance = impedanceCurve(curve.bank, curve.valueCount, curve.range,
-                                                    curve.turningPoints, pointsPerDecade);
+    const ImpedanceCurve impedance =
+        impedanceCurve(run.bank, run.valueCount, run.range, run.turningPoints, pointsPerDecade);
     if (!impedance.error.empty()) {
         return {"", impedance.error};
     }
@@ -55,12 +55,12 @@ CurveExportBytes curveExportBytes(const DrawnCurve& curve, std::string_view file
         return {impedanceCsv(impedance.points), ""};
     }
     return touchstoneImpedanceText(impedance.points,
-                                   curveExportHeader(curve, dateText, pointsPerDecade));
+                                   curveExportHeader(run, dateText, pointsPerDecade));
 }
 
-std::vector<std::string> curveExportHeader(const DrawnCurve& curve, std::string_view dateText,
+std::vector<std::string> curveExportHeader(const CompletedRun& run, std::string_view dateText,
                                            int pointsPerDecade) {
-    const RunInputs& inputs = curve.inputs;
+    const RunInputs& inputs = run.inputs;
     std::vector<std::string> header;
     header.push_back("Bypass capacitor bank impedance, bypasscalc" +
                      (inputs.programVersion.empty() ? "" : " " + inputs.programVersion));
@@ -74,8 +74,8 @@ std::vector<std::string> curveExportHeader(const DrawnCurve& curve, std::string_
         header.push_back("Capacitor list file: " + inputs.listFileName);
     }
     header.push_back("Report file: " + inputs.reportFileName);
-    header.push_back("From 10^" + std::to_string(curve.range.startExponent) + " to 10^" +
-                     std::to_string(curve.range.endExponent) + " Hz, " +
+    header.push_back("From 10^" + std::to_string(run.range.startExponent) + " to 10^" +
+                     std::to_string(run.range.endExponent) + " Hz, " +
                      std::to_string(pointsPerDecade) +
                      " points per decade and every turning point's frequency");
     if (!inputs.comments.empty()) {
@@ -97,10 +97,10 @@ CurveExportBytes touchstoneImpedanceText(const std::vector<ImpedancePoint>& poin
     return exported;
 }
 
-std::vector<std::string> curveRunFiles(const DrawnCurve& curve) {
-    std::vector<std::string> files{curve.inputs.reportFileName};
-    if (curve.inputs.mode == RunMode::ListFile) {
-        files.push_back(curve.inputs.listFileName);
+std::vector<std::string> curveRunFiles(const CompletedRun& run) {
+    std::vector<std::string> files{run.inputs.reportFileName};
+    if (run.inputs.mode == RunMode::ListFile) {
+        files.push_back(run.inputs.listFileName);
     }
     return files;
 }

@@ -1,4 +1,4 @@
-#include "graph/compliance_graph_output.h"
+#include "engine/run/compliance_graph_output.h"
 
 #include "engine/sweep/sweep_frequency.h"
 
