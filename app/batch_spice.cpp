@@ -8,19 +8,18 @@ namespace bypass {
 
 void writeSpiceDeckFile(const ResultRequest& request, const CompletedRun& run,
                         std::string_view dateText, std::vector<std::string>& errors) {
-    if (request.spiceFile.empty() || run.bank == nullptr) {
+    if (request.spiceFile.empty()) {
         return;
     }
-    const PowerNet noNet;
-    const NetCircuit circuit =
-        applyNet(run.net != nullptr ? *run.net : noNet, *run.bank, run.valueCount);
+    // The record holds the bank and the net (empty when the run had none).
+    const NetCircuit circuit = applyNet(run.net, run.bank, run.valueCount);
     std::vector<std::string> header = {"made by bypasscalc " + run.inputs.programVersion + " on " +
                                        std::string(dateText)};
     if (!run.inputs.listFileName.empty()) {
         header.push_back("capacitor list file: " + run.inputs.listFileName);
     }
-    if (run.net != nullptr && !run.net->fileName.empty()) {
-        header.push_back("net file: " + run.net->fileName);
+    if (!run.net.fileName.empty()) {
+        header.push_back("net file: " + run.net.fileName);
     }
     if (!run.inputs.comments.empty()) {
         header.push_back("comments: " + run.inputs.comments);
