@@ -5,11 +5,11 @@
 #include "engine/analysis/rail_target.h"
 #include "engine/analysis/target_compliance.h"
 #include "engine/files/file_problem.h"
-#include "engine/files/list_file.h"
-#include "engine/files/list_line.h"
 #include "engine/files/net_file.h"
 #include "engine/files/output_file.h"
+#include "engine/optimiser/library_file.h"
 #include "engine/optimiser/optimiser.h"
+#include "engine/optimiser/result_summary.h"
 #include "engine/sweep/worker_pool.h"
 
 #include <CLI/CLI.hpp>
@@ -58,74 +58,6 @@ const char* const optimiseHelp =
 
 namespace {
 
-struct Library {
-    std::unique_ptr<CapacitorBank> bank = std::make_unique<CapacitorBank>();
-    double valueCount = 0;
-    std::vector<std::string> lines; // every line of the file, as read
-    std::vector<size_t> entryLines; // the line of each entry, in order
-};
-
-// The whole library read once, line by line, kept to write it back with new
-// counts; then its entries read from those lines.
-std::optional<std::string> readLibrary(const std::string& path, Library& library) {
-    ListFileOpen open = openListFile(path);
-    if (open.problem) {
-        return open.problem->message();
-    }
-    std::string text, line;
-    size_t bytes = 0;
-    while (open.file->nextLine(line)) {
-        bytes += line.size() + 1;
-        if (bytes > listCommentLimit + static_cast<size_t>(bankSlots + 1) * listLineLimit) {
-            return FileProblem{"Error in input file", path, open.file->lineNumber(),
-                               "the file is too large for a list file"}
-                .message();
-        }
-        library.lines.push_back(line);
-        text += line;
-        text += '\n';
-    }
-    if (!open.file->problem().empty()) {
-        return FileProblem{"Error in input file", path, open.file->problemLine(),
-                           open.file->problem()}
-            .message();
-    }
-    ListFileReader reader(text);
-    std::string comments;
-    if (!readListComments(reader, comments)) {
-        return FileProblem{"Error in input file", path, reader.problemLine(),
-                           reader.problem().empty() ? "no 'startdata' line" : reader.problem()}
-            .message();
-    }
-    const size_t firstData = static_cast<size_t>(reader.lineNumber());
-    const ListEntries entries = readListEntries(reader, *library.bank);
-    if (!entries.error.empty()) {
-        return FileProblem{"Error in input file", path, entries.errorLine, entries.error}.message();
-    }
-    library.valueCount = entries.valueCount;
-    for (size_t i = firstData; i < library.lines.size(); ++i) {
-        if (library.lines[i].find_first_not_of(" \t") != std::string::npos) {
-            library.entryLines.push_back(i);
-        }
-    }
-    return std::nullopt;
-}
-
-// The library's text with each entry's count field replaced by the chosen count.
-std::string listWithCounts(const Library& library, const std::vector<int>& counts) {
-    std::vector<std::string> lines = library.lines;
-    for (size_t e = 0; e < library.entryLines.size() && e < counts.size(); ++e) {
-        std::string& line = lines[library.entryLines[e]];
-        const size_t comma = line.find(',');
-        line = std::to_string(counts[e]) + line.substr(comma);
-    }
-    std::string text;
-    for (const std::string& line : lines) {
-        text += line + "\r\n";
-    }
-    return text;
-}
-
 std::optional<std::pair<double, double>> parseBand(const std::string& text) {
     const size_t comma = text.find(',');
     if (comma == std::string::npos) {
@@ -142,12 +74,6 @@ std::optional<std::pair<double, double>> parseBand(const std::string& text) {
         return std::nullopt;
     }
     return std::make_pair(f1, f2);
-}
-
-std::string number(double value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.6g", value);
-    return text;
 }
 
 std::string jsonNumber(double value) {
@@ -195,52 +121,6 @@ std::string resultJson(const OptimiseResult& result) {
          << ", \"nodes\": " << result.nodes << ", \"seconds\": " << jsonNumber(result.seconds)
          << "}\n";
     return json.str();
-}
-
-std::string summary(const OptimiseResult& result) {
-    std::ostringstream err;
-    const std::string objective = objectiveName(result.objective);
-    switch (result.status) {
-    case OptimiseStatus::Optimal:
-        err << "Status: optimal\n";
-        break;
-    case OptimiseStatus::Feasible:
-        err << "Status: feasible (stopped before the search ended)\n";
-        break;
-    case OptimiseStatus::Infeasible:
-        err << "Status: infeasible\n";
-        break;
-    case OptimiseStatus::Unknown:
-        err << "Status: unknown (stopped before any bank that holds the target was found)\n";
-        break;
-    }
-    if (result.status == OptimiseStatus::Infeasible) {
-        if (result.singleFrequencyProof) {
-            err << "No bank within the limits holds the target at "
-                << number(result.worstFrequencyHz) << " Hz: the best reaches "
-                << number(result.worstRatio) << " x the target there\n";
-        } else {
-            err << "Every frequency alone can be held, but no bank within the limits holds the "
-                   "whole band; the hardest frequency is "
-                << number(result.worstFrequencyHz) << " Hz, where the best reaches "
-                << number(result.worstRatio) << " x the target\n";
-        }
-    } else if (result.status == OptimiseStatus::Unknown) {
-        err << "Lower bound: " << objective << " = " << number(result.lowerBound) << "\n";
-    } else {
-        err << "Objective: " << objective << " = " << number(result.objectiveValue)
-            << ", lower bound " << number(result.lowerBound);
-        if (result.status == OptimiseStatus::Feasible) {
-            err << " (gap " << number(result.objectiveValue - result.lowerBound) << ")";
-        }
-        err << "\n";
-        err << "Worst margin: |Z| / target = " << number(result.worstRatio) << " ("
-            << number(-20 * std::log10(result.worstRatio)) << " dB below) at "
-            << number(result.worstFrequencyHz) << " Hz\n";
-    }
-    err << "Search: " << result.nodes << " boxes explored, " << result.pruned << " pruned, "
-        << number(result.seconds) << " s\n";
-    return err.str();
 }
 
 } // namespace
@@ -356,8 +236,8 @@ OptimiseBatchOutcome runOptimiseBatch(const std::vector<std::string>& arguments,
                              "\": it is the --write-list file too");
     }
     // The files.
-    Library library;
-    if (auto error = readLibrary(libraryPath, library)) {
+    LibraryFile library;
+    if (auto error = readLibraryFile(libraryPath, library)) {
         return refuse(1, *error);
     }
     problem.library = *library.bank;
@@ -403,21 +283,12 @@ OptimiseBatchOutcome runOptimiseBatch(const std::vector<std::string>& arguments,
     options.pool = pool;
     options.timeLimitSeconds = timeLimit.value_or(0);
     const OptimiseResult result = optimiseSelection(problem, options);
-    outcome.err += summary(result);
+    outcome.err += resultSummary(result);
     const bool found =
         result.status == OptimiseStatus::Optimal || result.status == OptimiseStatus::Feasible;
     if (found) {
-        for (size_t e = 0; e < result.counts.size(); ++e) {
-            if (result.counts[e] == 0) {
-                continue;
-            }
-            const auto slot = e + 1;
-            std::string notes = problem.library.notes[slot];
-            notes.erase(0, notes.find_first_not_of(' '));
-            const ListLine line = formatListLine(
-                {static_cast<double>(result.counts[e]), problem.library.capacitance[slot],
-                 problem.library.inductance[slot], problem.library.resistance[slot], notes});
-            outcome.out += line.text + "\n";
+        for (const std::string& line : chosenListLines(problem.library, result.counts)) {
+            outcome.out += line + "\n";
         }
     }
     outcome.exitStatus = found ? 0 : result.status == OptimiseStatus::Infeasible ? 3 : 4;
@@ -440,7 +311,7 @@ OptimiseBatchOutcome runOptimiseBatch(const std::vector<std::string>& arguments,
         }
     };
     if (!writeList.empty() && found) {
-        save(writeList, "list file", listWithCounts(library, result.counts));
+        save(writeList, "list file", libraryWithCounts(library, result.counts));
     }
     if (!jsonPath.empty()) {
         save(jsonPath, "JSON file", resultJson(result));

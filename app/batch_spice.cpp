@@ -11,7 +11,6 @@ void writeSpiceDeckFile(const ResultRequest& request, const CompletedRun& run,
     if (request.spiceFile.empty()) {
         return;
     }
-    // The record holds the bank and the net (empty when the run had none).
     const NetCircuit circuit = applyNet(run.net, run.bank, run.valueCount);
     std::vector<std::string> header = {"made by bypasscalc " + run.inputs.programVersion + " on " +
                                        std::string(dateText)};

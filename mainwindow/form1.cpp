@@ -11,6 +11,7 @@
 #include "mainwindow/help_command.h"
 #include "mainwindow/list_part.h"
 #include "mainwindow/logo.h"
+#include "mainwindow/optimise_dialog.h"
 #include "mainwindow/option_group_focus.h"
 #include "mainwindow/rail_target_dialog.h"
 #include "mainwindow/run_display.h"
@@ -22,6 +23,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QGroupBox>
@@ -38,6 +40,7 @@
 #include <QScrollArea>
 #include <QStyle>
 
+#include <cmath>
 #include <utility>
 
 namespace bypass {
@@ -168,6 +171,9 @@ void Form1::createMenus() {
     QAction* addPart = file->addAction(QStringLiteral("Add Part from &Touchstone..."));
     addPart->setObjectName(QStringLiteral("addPartFromTouchstone"));
     connect(addPart, &QAction::triggered, this, &Form1::addPartFromTouchstone);
+    QAction* optimiseItem = file->addAction(QStringLiteral("&Optimise..."));
+    optimiseItem->setObjectName(QStringLiteral("optimise"));
+    connect(optimiseItem, &QAction::triggered, this, &Form1::optimise);
 
     // Three blank titles push the real ones to the right. They can be
     // clicked, and do nothing.
@@ -416,6 +422,25 @@ void Form1::targetFromRail() {
     if (const std::optional<std::string> target = RailTargetDialog::ask(this)) {
         controls_.targetField->setText(QString::fromStdString(*target));
     }
+}
+
+// "Optimise...": the search in a dialog of its own; "Show on graph" there is
+// a list-file run of the bank it saved, against the target it held.
+void Form1::optimise() {
+    OptimiseDialog dialog(workerPool_, this);
+    dialog.setTarget(controls_.targetField->text());
+    const SweepRange range = sweptRange(settingsFromControls(controls_));
+    dialog.setBand(std::pow(10.0, range.startExponent), std::pow(10.0, range.endExponent));
+    if (dialog.exec() != QDialog::Accepted || !dialog.listToShow()) {
+        return;
+    }
+    controls_.valuesFromFileOption->setChecked(true);
+    controls_.inputFileField->setText(*dialog.listToShow());
+    if (const std::optional<QString> target = dialog.flatTarget()) {
+        controls_.targetField->setText(*target);
+        controls_.targetLineBox->setChecked(true);
+    }
+    startClicked();
 }
 
 } // namespace bypass

@@ -87,6 +87,8 @@ class Form1 : public QMainWindow {
     void showDrawnCurves();
     // "Target from rail...": the target field from a rail's voltage, ripple and load step.
     void targetFromRail();
+    // "Optimise...": the fewest capacitors of a library that hold a target.
+    void optimise();
 
     // Menus.
     void addPartFromTouchstone();
