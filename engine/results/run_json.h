@@ -5,6 +5,7 @@
 
 #include "engine/analysis/anti_resonance.h"
 #include "engine/net/power_net.h"
+#include "engine/results/json_writer.h"
 #include "engine/run/completed_run.h"
 
 #include <optional>
@@ -27,13 +28,5 @@ struct RunJson {
 // A run with a step response adds the "transient" object.
 RunJson runJson(const CompletedRun& run, const std::optional<AntiResonanceAnalysis>& analysis,
                 const NetCircuit* circuit = nullptr);
-
-// A JSON string literal: quotes, backslashes and control characters escaped,
-// bytes that are not UTF-8 replaced by U+FFFD, so the document stays valid.
-std::string jsonString(std::string_view text);
-
-// The shortest number that reads back as the same double, "." as the point;
-// null for infinities and NaN, which JSON cannot hold.
-std::string jsonNumber(double value);
 
 } // namespace bypass
