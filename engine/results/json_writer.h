@@ -34,6 +34,7 @@ class JsonWriter {
     }
     void number(double value) { put(jsonNumber(value)); }
     void integer(long long value) { put(std::to_string(value)); }
+    void unsignedInteger(unsigned long long value) { put(std::to_string(value)); }
     void string(std::string_view value) { put(jsonString(value)); }
     void boolean(bool value) { put(value ? "true" : "false"); }
     void null() { put("null"); }

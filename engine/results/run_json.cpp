@@ -274,10 +274,43 @@ void writeAnalysis(JsonWriter& json, const std::optional<AntiResonanceAnalysis>&
     json.endArray();
 }
 
+// The seed is written as the whole number it is; a double would round it.
+void writeTolerance(JsonWriter& json, const MonteCarloResult& result) {
+    json.key("tolerance");
+    json.beginObject();
+    json.field("samples", static_cast<long long>(result.boards));
+    json.key("seed");
+    json.unsignedInteger(result.seed);
+    json.field("distribution",
+               result.distribution == ToleranceDistribution::Normal ? "normal" : "uniform");
+    json.field("boardsMeetingTarget", static_cast<long long>(result.boardsMeetingTarget));
+    json.field("yield", result.yield);
+    json.field("yieldLow", result.interval.low);
+    json.field("yieldHigh", result.interval.high);
+    json.field("nominalMeetsTarget", result.nominalMeetsTarget);
+    json.key("failureBand");
+    if (result.failureBand) {
+        json.beginObject();
+        json.field("fromHz", result.failureBand->fromHz);
+        json.field("toHz", result.failureBand->toHz);
+        json.endObject();
+    } else {
+        json.null();
+    }
+    json.key("mostSensitiveEntry");
+    if (result.sensitive) {
+        json.integer(result.sensitive->entry);
+    } else {
+        json.null();
+    }
+    json.field("sensitivityMethod", "one-at-a-time");
+    json.endObject();
+}
+
 } // namespace
 
 RunJson runJson(const CompletedRun& run, const std::optional<AntiResonanceAnalysis>& analysis,
-                const NetCircuit* circuit) {
+                const NetCircuit* circuit, const MonteCarloResult* tolerance) {
     const RunInputs& inputs = run.inputs;
     const std::vector<TurningPoint>& turns = run.turningPoints;
     const PowerNet* net = circuit != nullptr ? &run.net : nullptr;
@@ -301,6 +334,9 @@ RunJson runJson(const CompletedRun& run, const std::optional<AntiResonanceAnalys
     writeNet(json, net, circuit);
     if (run.transient) {
         writeTransient(json, *run.transient);
+    }
+    if (tolerance != nullptr) {
+        writeTolerance(json, *tolerance);
     }
     json.endObject();
     result.text = json.finish();

@@ -7,6 +7,7 @@
 #include "engine/net/power_net.h"
 #include "engine/results/json_writer.h"
 #include "engine/run/completed_run.h"
+#include "engine/tolerance/monte_carlo.h"
 
 #include <optional>
 #include <string>
@@ -25,8 +26,9 @@ struct RunJson {
 // The document for a completed run. Its compliance and the analysis are null
 // when not given; so is the net, unless the run had one (the record's net and
 // its circuit as applied).
-// A run with a step response adds the "transient" object.
+// A run with a step response adds the "transient" object, a Monte Carlo
+// the "tolerance" object.
 RunJson runJson(const CompletedRun& run, const std::optional<AntiResonanceAnalysis>& analysis,
-                const NetCircuit* circuit = nullptr);
+                const NetCircuit* circuit = nullptr, const MonteCarloResult* tolerance = nullptr);
 
 } // namespace bypass
