@@ -84,6 +84,7 @@ BatchCommandLine::BatchCommandLine() : app_(description, programName) {
     app_.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     addRunOptions(*this);
     addResultOptions(*this);
+    addTransientOptions(*this);
     addWorkerOptions(*this);
     addFitOptions(*this);
     addSpiceOptions(*this);

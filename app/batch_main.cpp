@@ -171,6 +171,14 @@ int main(int argc, char** argv) {
         }
         settings.net = std::move(net.net);
     }
+    const bypass::TransientRequest& transientRequest = options.transient;
+    if (transientRequest.stepGiven) {
+        if (std::string refused = bypass::transientRefusal(transientRequest, settings.net);
+            !refused.empty()) {
+            std::cerr << refused << "\n";
+            return 1;
+        }
+    }
     bypass::applyTarget(request, settings);
     bypass::RunRequests requests;
     requests.targetOhms = request.targetOhms;
@@ -180,7 +188,17 @@ int main(int argc, char** argv) {
     if (!recorded.completed) {
         return 1; // no pictures
     }
-    const bypass::CompletedRun& run = *recorded.completed;
+    bypass::CompletedRun run = *recorded.completed;
+    if (transientRequest.stepGiven) {
+        bypass::TransientRun step =
+            bypass::runTransient(transientRequest, run.net, run.bank, run.valueCount);
+        std::cerr << step.err;
+        if (!step.response) {
+            return 1; // the run's other files are not written either
+        }
+        std::cout << step.out << std::flush;
+        run.transient = std::move(step.response);
+    }
     bool allWritten = true;
     const std::pair<const std::string*, const QImage*> pictures[] = {
         {&options.graphFile, &canvases.graph.image()},
@@ -196,6 +214,13 @@ int main(int argc, char** argv) {
 
     if (run.compliance) {
         std::cout << bypass::complianceText(*run.compliance) << std::flush;
+    }
+    if (run.transient) {
+        std::string errors;
+        if (!bypass::writeTransientFiles(transientRequest, *run.transient, errors)) {
+            std::cerr << errors;
+            allWritten = false;
+        }
     }
     for (const std::string& error :
          bypass::writeResultFiles(request, run, bypass::exportDateText())) {

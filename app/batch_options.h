@@ -6,6 +6,7 @@
 
 #include "app/batch_fit.h"
 #include "app/batch_results.h"
+#include "app/batch_transient.h"
 #include "engine/sweep/sweep.h"
 
 #include <CLI/CLI.hpp>
@@ -34,7 +35,8 @@ struct BatchOptions {
     std::string netFile; // the power net around the bank; empty when not given
     int threads = 0;     // workers of the run's sweep; 0: one per core
 
-    ResultRequest results; // exports, target, analysis, JSON
+    ResultRequest results;      // exports, target, analysis, JSON
+    TransientRequest transient; // the step response
 
     bool fitMode = false; // list lines from makers' data instead of a run
     FitRequest fit;
@@ -155,10 +157,11 @@ class BatchCommandLine {
 
 // The concerns, each in its own file; BatchCommandLine calls them in this
 // order, which is the order of the synopsis and of the help text.
-void addRunOptions(BatchCommandLine& commandLine);    // batch_run_options.cpp
-void addResultOptions(BatchCommandLine& commandLine); // batch_result_options.cpp
-void addWorkerOptions(BatchCommandLine& commandLine); // batch_run_options.cpp
-void addFitOptions(BatchCommandLine& commandLine);    // batch_fit_options.cpp
-void addSpiceOptions(BatchCommandLine& commandLine);  // batch_spice_options.cpp
+void addRunOptions(BatchCommandLine& commandLine);       // batch_run_options.cpp
+void addResultOptions(BatchCommandLine& commandLine);    // batch_result_options.cpp
+void addTransientOptions(BatchCommandLine& commandLine); // batch_transient.cpp
+void addWorkerOptions(BatchCommandLine& commandLine);    // batch_run_options.cpp
+void addFitOptions(BatchCommandLine& commandLine);       // batch_fit_options.cpp
+void addSpiceOptions(BatchCommandLine& commandLine);     // batch_spice_options.cpp
 
 } // namespace bypass

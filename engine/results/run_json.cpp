@@ -182,6 +182,18 @@ void optionalField(JsonWriter& json, std::string_view name, const std::optional<
     }
 }
 
+void writeTransient(JsonWriter& json, const StepResponse& response) {
+    json.key("transient");
+    json.beginObject();
+    json.field("step_amps", response.load.amps);
+    json.field("rise_s", response.load.riseSeconds);
+    json.field("peak_droop_v", response.peakDroopVolts);
+    json.field("peak_time_s", response.peakTimeSeconds);
+    json.field("worst_case_droop_v", response.worstCaseDroopVolts);
+    json.field("final_droop_v", response.finalDroopVolts);
+    json.endObject();
+}
+
 void writeNet(JsonWriter& json, const PowerNet* net, const NetCircuit* circuit) {
     json.key("net");
     if (net == nullptr || circuit == nullptr) {
@@ -447,6 +459,9 @@ RunJson runJson(const CompletedRun& run, const std::optional<AntiResonanceAnalys
     writeCompliance(json, run.compliance);
     writeAnalysis(json, analysis);
     writeNet(json, net, circuit);
+    if (run.transient) {
+        writeTransient(json, *run.transient);
+    }
     json.endObject();
     result.text = json.finish();
     return result;

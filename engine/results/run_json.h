@@ -24,6 +24,7 @@ struct RunJson {
 // The document for a completed run. Its compliance and the analysis are null
 // when not given; so is the net, unless the run had one (the record's net and
 // its circuit as applied).
+// A run with a step response adds the "transient" object.
 RunJson runJson(const CompletedRun& run, const std::optional<AntiResonanceAnalysis>& analysis,
                 const NetCircuit* circuit = nullptr);
 

@@ -10,6 +10,7 @@
 #include "engine/net/power_net.h"
 #include "engine/run/run_settings.h"
 #include "engine/sweep/sweep.h"
+#include "engine/transient/step_response.h"
 
 #include <optional>
 #include <string>
@@ -44,6 +45,7 @@ struct CompletedRun {
     std::vector<TurningPoint> turningPoints; // as the sweep reported them, in increasing frequency
     std::optional<ComplianceResult> compliance; // when the run had a target
     PowerNet net; // the power net around the bank; empty when the run had none
+    std::optional<StepResponse> transient; // the rail's step response, when asked for
 };
 
 // The inputs of a run started with these settings, as the JSON document and
