@@ -85,6 +85,7 @@ BatchCommandLine::BatchCommandLine() : app_(description, programName) {
     addRunOptions(*this);
     addResultOptions(*this);
     addTransientOptions(*this);
+    addToleranceOptions(*this);
     addWorkerOptions(*this);
     addFitOptions(*this);
     addSpiceOptions(*this);

@@ -171,6 +171,11 @@ int main(int argc, char** argv) {
         }
         settings.net = std::move(net.net);
     }
+    if (std::string refused = bypass::checkToleranceNet(options.tolerance, settings.net);
+        !refused.empty()) {
+        std::cerr << refused << "\n";
+        return 1;
+    }
     const bypass::TransientRequest& transientRequest = options.transient;
     if (transientRequest.stepGiven) {
         if (std::string refused = bypass::transientRefusal(transientRequest, settings.net);
@@ -222,8 +227,21 @@ int main(int argc, char** argv) {
             allWritten = false;
         }
     }
+    // The Monte Carlo after the nominal run, on the run's own workers.
+    std::optional<bypass::ToleranceStudy> study;
+    if (options.tolerance.wanted() && request.targetOhms) {
+        study = bypass::runToleranceStudy(options.tolerance, run.bank, run.valueCount, run.net,
+                                          run.range, run.turningPoints, *request.targetOhms,
+                                          request.pointsPerDecade, &workers);
+        std::cout << study->printed << std::flush;
+        for (const std::string& error : study->errors) {
+            std::cerr << error << "\n";
+            allWritten = false;
+        }
+    }
     for (const std::string& error :
-         bypass::writeResultFiles(request, run, bypass::exportDateText())) {
+         bypass::writeResultFiles(request, run, bypass::exportDateText(),
+                                  study && study->result ? &*study->result : nullptr)) {
         std::cerr << error << "\n";
         allWritten = false;
     }

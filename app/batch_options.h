@@ -6,6 +6,7 @@
 
 #include "app/batch_fit.h"
 #include "app/batch_results.h"
+#include "app/batch_tolerance.h"
 #include "app/batch_transient.h"
 #include "engine/sweep/sweep.h"
 
@@ -37,6 +38,7 @@ struct BatchOptions {
 
     ResultRequest results;      // exports, target, analysis, JSON
     TransientRequest transient; // the step response
+    ToleranceRequest tolerance; // the Monte Carlo after the run
 
     bool fitMode = false; // list lines from makers' data instead of a run
     FitRequest fit;
@@ -163,5 +165,6 @@ void addTransientOptions(BatchCommandLine& commandLine); // batch_transient.cpp
 void addWorkerOptions(BatchCommandLine& commandLine);    // batch_run_options.cpp
 void addFitOptions(BatchCommandLine& commandLine);       // batch_fit_options.cpp
 void addSpiceOptions(BatchCommandLine& commandLine);     // batch_spice_options.cpp
+void addToleranceOptions(BatchCommandLine& commandLine); // batch_tolerance_options.cpp
 
 } // namespace bypass

@@ -65,7 +65,7 @@ void addResultOptions(BatchCommandLine& commandLine) {
         commandLine.addValue("--points-per-decade", "N",
                              "points per decade of the exports, of --spice's analysis\n"
                              "and of a SPICE model's points with --fit: 1 to 10000\n"
-                             "(default 200)",
+                             "(default 200); the grid of --monte-carlo too",
                              [&request](const std::string& text) -> std::string {
                                  const PointsPerDecade parsed = parsePointsPerDecade(text);
                                  if (!parsed.error.empty()) {
@@ -89,7 +89,7 @@ void addResultOptions(BatchCommandLine& commandLine) {
         }
         using Line = BatchCommandLine;
         if (Line::given(points) && !Line::given(touchstone) && !Line::given(csv) &&
-            request.spiceFile.empty()) {
+            request.spiceFile.empty() && !record.tolerance.wanted()) {
             return "--points-per-decade goes with --touchstone, --csv or --spice";
         }
         if (Line::given(requireTarget) && !Line::given(target) && !Line::given(targetFrom)) {

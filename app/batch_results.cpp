@@ -49,7 +49,8 @@ void applyTarget(const ResultRequest& request, RunSettings& settings) {
 }
 
 std::vector<std::string> writeResultFiles(const ResultRequest& request, const CompletedRun& run,
-                                          std::string_view dateText) {
+                                          std::string_view dateText,
+                                          const MonteCarloResult* tolerance) {
     std::vector<std::string> errors;
     // The net's circuit, as the run swept it.
     std::unique_ptr<NetCircuit> circuit;
@@ -109,7 +110,7 @@ std::vector<std::string> writeResultFiles(const ResultRequest& request, const Co
                     if (!analysis.error.empty()) {
                         return analysis.error;
                     }
-                    const RunJson json = runJson(run, analysis, circuit.get());
+                    const RunJson json = runJson(run, analysis, circuit.get(), tolerance);
                     if (!json.error.empty()) {
                         return json.error;
                     }

@@ -53,7 +53,8 @@ void applyTarget(const ResultRequest& request, RunSettings& settings);
 // for the Touchstone header. Returns one message per file that could not be
 // written; a file whose contents cannot be made is not created.
 std::vector<std::string> writeResultFiles(const ResultRequest& request, const CompletedRun& run,
-                                          std::string_view dateText);
+                                          std::string_view dateText,
+                                          const MonteCarloResult* tolerance = nullptr);
 
 // The local date and time as the Touchstone header gives it: 2026-12-22 10:30:00 +0000.
 std::string exportDateText();

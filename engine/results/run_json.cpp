@@ -1,6 +1,7 @@
 #include "engine/results/run_json.h"
 
 #include "engine/numbers/number_text.h"
+#include "engine/results/json_writer.h"
 #include "engine/sweep/sweep_frequency.h"
 
 #include <cmath>
@@ -9,118 +10,6 @@
 namespace bypass {
 
 namespace {
-
-// Length of the well-formed UTF-8 sequence at text[at], or 0 when there is none.
-size_t utf8SequenceLength(std::string_view text, size_t at) {
-    const auto byte = [&text](size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char lead = byte(at);
-    if (lead < 0x80) {
-        return 1;
-    }
-    size_t length = 0;
-    unsigned char low = 0x80; // range of the second byte
-    unsigned char high = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        low = lead == 0xE0 ? 0xA0 : 0x80;  // no overlong forms
-        high = lead == 0xED ? 0x9F : 0xBF; // no surrogates
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        low = lead == 0xF0 ? 0x90 : 0x80;
-        high = lead == 0xF4 ? 0x8F : 0xBF; // nothing above U+10FFFF
-    } else {
-        return 0;
-    }
-    if (at + length > text.size() || byte(at + 1) < low || byte(at + 1) > high) {
-        return 0;
-    }
-    for (size_t i = 2; i < length; ++i) {
-        if (byte(at + i) < 0x80 || byte(at + i) > 0xBF) {
-            return 0;
-        }
-    }
-    return length;
-}
-
-// Writes nested objects and arrays with two blanks of indent per level.
-class JsonWriter {
-  public:
-    void beginObject() { open('{'); }
-    void endObject() { close('}'); }
-    void beginArray() { open('['); }
-    void endArray() { close(']'); }
-
-    void key(std::string_view name) {
-        startElement();
-        text_ += jsonString(name);
-        text_ += ": ";
-        afterKey_ = true;
-    }
-    void number(double value) { put(jsonNumber(value)); }
-    void integer(long long value) { put(std::to_string(value)); }
-    void string(std::string_view value) { put(jsonString(value)); }
-    void boolean(bool value) { put(value ? "true" : "false"); }
-    void null() { put("null"); }
-
-    template <class Value> void field(std::string_view name, const Value& value) {
-        key(name);
-        if constexpr (std::is_same_v<Value, bool>) {
-            boolean(value);
-        } else if constexpr (std::is_integral_v<Value>) {
-            integer(value);
-        } else if constexpr (std::is_floating_point_v<Value>) {
-            number(value);
-        } else {
-            string(value);
-        }
-    }
-    void nullField(std::string_view name) {
-        key(name);
-        null();
-    }
-
-    std::string finish() { return std::move(text_) + "\n"; }
-
-  private:
-    void startElement() {
-        if (afterKey_) {
-            afterKey_ = false;
-            return;
-        }
-        if (!empty_.empty()) {
-            if (!empty_.back()) {
-                text_ += ',';
-            }
-            empty_.back() = false;
-            text_ += '\n';
-            text_.append(2 * empty_.size(), ' ');
-        }
-    }
-    void put(std::string_view value) {
-        startElement();
-        text_ += value;
-    }
-    void open(char bracket) {
-        startElement();
-        text_ += bracket;
-        empty_.push_back(true);
-    }
-    void close(char bracket) {
-        const bool wasEmpty = empty_.back();
-        empty_.pop_back();
-        if (!wasEmpty) {
-            text_ += '\n';
-            text_.append(2 * empty_.size(), ' ');
-        }
-        text_ += bracket;
-    }
-
-    std::string text_;
-    std::vector<bool> empty_; // per open object or array: nothing in it yet
-    bool afterKey_ = false;
-};
 
 void writeInputs(JsonWriter& json, const RunInputs& inputs) {
     const bool internal = inputs.mode == RunMode::InternalBank;
@@ -385,59 +274,43 @@ void writeAnalysis(JsonWriter& json, const std::optional<AntiResonanceAnalysis>&
     json.endArray();
 }
 
+// The seed is written as the whole number it is; a double would round it.
+void writeTolerance(JsonWriter& json, const MonteCarloResult& result) {
+    json.key("tolerance");
+    json.beginObject();
+    json.field("samples", static_cast<long long>(result.boards));
+    json.key("seed");
+    json.unsignedInteger(result.seed);
+    json.field("distribution",
+               result.distribution == ToleranceDistribution::Normal ? "normal" : "uniform");
+    json.field("boardsMeetingTarget", static_cast<long long>(result.boardsMeetingTarget));
+    json.field("yield", result.yield);
+    json.field("yieldLow", result.interval.low);
+    json.field("yieldHigh", result.interval.high);
+    json.field("nominalMeetsTarget", result.nominalMeetsTarget);
+    json.key("failureBand");
+    if (result.failureBand) {
+        json.beginObject();
+        json.field("fromHz", result.failureBand->fromHz);
+        json.field("toHz", result.failureBand->toHz);
+        json.endObject();
+    } else {
+        json.null();
+    }
+    json.key("mostSensitiveEntry");
+    if (result.sensitive) {
+        json.integer(result.sensitive->entry);
+    } else {
+        json.null();
+    }
+    json.field("sensitivityMethod", "one-at-a-time");
+    json.endObject();
+}
+
 } // namespace
 
-std::string jsonString(std::string_view text) {
-    static constexpr char hex[] = "0123456789abcdef";
-    std::string quoted;
-    quoted.reserve(text.size() + 2);
-    quoted += '"';
-    for (size_t i = 0; i < text.size();) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        const size_t length = utf8SequenceLength(text, i);
-        if (length == 0) {
-            quoted += "\\ufffd";
-            ++i;
-            continue;
-        }
-        if (length > 1) {
-            quoted.append(text.substr(i, length));
-        } else if (c == '"') {
-            quoted += "\\\"";
-        } else if (c == '\\') {
-            quoted += "\\\\";
-        } else if (c == '\n') {
-            quoted += "\\n";
-        } else if (c == '\r') {
-            quoted += "\\r";
-        } else if (c == '\t') {
-            quoted += "\\t";
-        } else if (c == '\b') {
-            quoted += "\\b";
-        } else if (c == '\f') {
-            quoted += "\\f";
-        } else if (c < 0x20) {
-            quoted += "\\u00";
-            quoted += hex[c >> 4];
-            quoted += hex[c & 0xF];
-        } else {
-            quoted += static_cast<char>(c);
-        }
-        i += length;
-    }
-    quoted += '"';
-    return quoted;
-}
-
-std::string jsonNumber(double value) {
-    if (!std::isfinite(value)) {
-        return "null";
-    }
-    return shortestNumberText(value);
-}
-
 RunJson runJson(const CompletedRun& run, const std::optional<AntiResonanceAnalysis>& analysis,
-                const NetCircuit* circuit) {
+                const NetCircuit* circuit, const MonteCarloResult* tolerance) {
     const RunInputs& inputs = run.inputs;
     const std::vector<TurningPoint>& turns = run.turningPoints;
     const PowerNet* net = circuit != nullptr ? &run.net : nullptr;
@@ -461,6 +334,9 @@ RunJson runJson(const CompletedRun& run, const std::optional<AntiResonanceAnalys
     writeNet(json, net, circuit);
     if (run.transient) {
         writeTransient(json, *run.transient);
+    }
+    if (tolerance != nullptr) {
+        writeTolerance(json, *tolerance);
     }
     json.endObject();
     result.text = json.finish();

@@ -5,7 +5,9 @@
 
 #include "engine/analysis/anti_resonance.h"
 #include "engine/net/power_net.h"
+#include "engine/results/json_writer.h"
 #include "engine/run/completed_run.h"
+#include "engine/tolerance/monte_carlo.h"
 
 #include <optional>
 #include <string>
@@ -24,16 +26,9 @@ struct RunJson {
 // The document for a completed run. Its compliance and the analysis are null
 // when not given; so is the net, unless the run had one (the record's net and
 // its circuit as applied).
-// A run with a step response adds the "transient" object.
+// A run with a step response adds the "transient" object, a Monte Carlo
+// the "tolerance" object.
 RunJson runJson(const CompletedRun& run, const std::optional<AntiResonanceAnalysis>& analysis,
-                const NetCircuit* circuit = nullptr);
-
-// A JSON string literal: quotes, backslashes and control characters escaped,
-// bytes that are not UTF-8 replaced by U+FFFD, so the document stays valid.
-std::string jsonString(std::string_view text);
-
-// The shortest number that reads back as the same double, "." as the point;
-// null for infinities and NaN, which JSON cannot hold.
-std::string jsonNumber(double value);
+                const NetCircuit* circuit = nullptr, const MonteCarloResult* tolerance = nullptr);
 
 } // namespace bypass

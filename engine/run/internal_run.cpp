@@ -1,4 +1,4 @@
-// calcinternal: the bank generated from the number of values, the capacitors
+// runInternalBank: the bank generated from the number of values, the capacitors
 // of each value and R.
 #include "engine/bank/internal_bank.h"
 #include "engine/files/report.h"
@@ -23,8 +23,8 @@ bool isOneOf(const std::optional<SettingsRefusal>& refusal,
 
 } // namespace
 
-RunOutcome calcinternal(const RunSettings& settings, RunState& state, GraphOutput& graph,
-                        RunEvents& events, const RunOptions& options) {
+RunOutcome runInternalBank(const RunSettings& settings, RunState& state, GraphOutput& graph,
+                           RunEvents& events, const RunOptions& options) {
     ActiveRun run(settings, state, graph, events, options);
     if (!run.started()) {
         return ActiveRun::alreadyRunning();

@@ -1,4 +1,4 @@
-// calcfromfile: the bank read from a capacitor list file.
+// runListFile: the bank read from a capacitor list file.
 #include "engine/files/list_file.h"
 #include "engine/files/net_file.h"
 #include "engine/files/output_file.h"
@@ -51,8 +51,8 @@ std::optional<std::string> refusalBeforeReading(const RunSettings& settings,
 
 } // namespace
 
-RunOutcome calcfromfile(const RunSettings& settings, RunState& state, GraphOutput& graph,
-                        RunEvents& events, const RunOptions& options) {
+RunOutcome runListFile(const RunSettings& settings, RunState& state, GraphOutput& graph,
+                       RunEvents& events, const RunOptions& options) {
     ActiveRun run(settings, state, graph, events, options);
     if (!run.started()) {
         return ActiveRun::alreadyRunning();

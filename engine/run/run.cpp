@@ -5,9 +5,9 @@ namespace bypass {
 RunOutcome startRun(const RunSettings& settings, RunState& state, GraphOutput& graph,
                     RunEvents& events, const RunOptions& options) {
     if (settings.mode == RunMode::InternalBank) {
-        return calcinternal(settings, state, graph, events, options);
+        return runInternalBank(settings, state, graph, events, options);
     }
-    return calcfromfile(settings, state, graph, events, options);
+    return runListFile(settings, state, graph, events, options);
 }
 
 } // namespace bypass

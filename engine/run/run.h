@@ -36,9 +36,9 @@ RunOutcome startRun(const RunSettings& settings, RunState& state, GraphOutput& g
                     RunEvents& events, const RunOptions& options = {});
 
 // The two runs, for callers that know the mode; startRun chooses between them.
-RunOutcome calcinternal(const RunSettings& settings, RunState& state, GraphOutput& graph,
-                        RunEvents& events, const RunOptions& options = {});
-RunOutcome calcfromfile(const RunSettings& settings, RunState& state, GraphOutput& graph,
-                        RunEvents& events, const RunOptions& options = {});
+RunOutcome runInternalBank(const RunSettings& settings, RunState& state, GraphOutput& graph,
+                           RunEvents& events, const RunOptions& options = {});
+RunOutcome runListFile(const RunSettings& settings, RunState& state, GraphOutput& graph,
+                       RunEvents& events, const RunOptions& options = {});
 
 } // namespace bypass

@@ -6,6 +6,7 @@
 #include "engine/bank/resonance.h"
 #include "engine/sweep/sweep.h"
 #include "graph/drawn_curve.h"
+#include "tests/engine/completed_runs.h"
 
 #include <complex>
 #include <string>
@@ -55,18 +56,7 @@ inline RunInputs listRunInputs(const std::string& listFile, const std::string& r
     return inputs;
 }
 
-// The record of a run with these inputs, swept over their range with the
-// step the sweep used.
-inline CompletedRun completedRun(const RunInputs& inputs, const CapacitorBank& bank,
-                                 double valueCount, std::vector<TurningPoint> turningPoints) {
-    CompletedRun run;
-    run.inputs = inputs;
-    run.bank = bank;
-    run.valueCount = valueCount;
-    run.range = {inputs.startExponent, inputs.endExponent, inputs.sweepStepFraction};
-    run.turningPoints = std::move(turningPoints);
-    return run;
-}
+using testing_support::completedRun;
 
 // A list-file run of one bank entry per capacitor, swept for its turning
 // points, drawn as curve curveNumber.

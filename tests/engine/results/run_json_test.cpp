@@ -1,4 +1,5 @@
 #include "engine/results/run_json.h"
+#include "tests/engine/completed_runs.h"
 #include "tests/engine/sweep_recording.h"
 #include "tests/json_document.h"
 
@@ -15,6 +16,7 @@ namespace bypass {
 namespace {
 
 using testing_support::bankOf;
+using testing_support::completedRun;
 using testing_support::internalBankOf;
 using testing_support::readJsonDocument;
 using testing_support::SweepRecording;
@@ -64,20 +66,6 @@ TEST(JsonNumber, ReadsBackAsTheSameDouble) {
         ASSERT_TRUE(read);
         ASSERT_EQ(read->get<double>(), value);
     }
-}
-
-// The record of a run with these inputs over values 1 .. valueCount of the bank.
-CompletedRun completedRun(const RunInputs& inputs, const CapacitorBank& bank, double valueCount,
-                          std::vector<TurningPoint> turns,
-                          std::optional<ComplianceResult> compliance = std::nullopt) {
-    CompletedRun run;
-    run.inputs = inputs;
-    run.bank = bank;
-    run.valueCount = valueCount;
-    run.range = {inputs.startExponent, inputs.endExponent, inputs.sweepStepFraction};
-    run.turningPoints = std::move(turns);
-    run.compliance = std::move(compliance);
-    return run;
 }
 
 RunInputs listRunInputs() {

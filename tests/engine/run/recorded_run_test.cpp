@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/engine/sweep_recording.h"
 #include "tests/run_recorder.h"
 #include "tests/scratch_folder.h"
 
@@ -76,19 +77,13 @@ TEST_F(RecordedRunTest, CompletedRunIsRecordedAndEveryEventShown) {
     EXPECT_EQ(completed.bank.inductance, state->bank.inductance);
 
     // The turning points are the sweep's own over the range it swept.
-    struct Turns : SweepOutlets {
-        std::vector<TurningPoint> found;
-        void curveStart(double, double) override {}
-        void curvePoint(double, double) override {}
-        void turningPoint(const TurningPoint& point) override { found.push_back(point); }
-        void resonanceList(const std::vector<double>&) override {}
-    } turns;
-    sweepImpedance(completed.bank, completed.valueCount, completed.range, turns);
+    testing_support::SweepRecording sweep;
+    sweepImpedance(completed.bank, completed.valueCount, completed.range, sweep);
     ASSERT_EQ(completed.turningPoints.size(), 3u);
-    ASSERT_EQ(turns.found.size(), completed.turningPoints.size());
-    for (size_t i = 0; i < turns.found.size(); ++i) {
-        EXPECT_EQ(completed.turningPoints[i].frequencyMHz, turns.found[i].frequencyMHz);
-        EXPECT_EQ(completed.turningPoints[i].kind, turns.found[i].kind);
+    ASSERT_EQ(sweep.turns.size(), completed.turningPoints.size());
+    for (size_t i = 0; i < sweep.turns.size(); ++i) {
+        EXPECT_EQ(completed.turningPoints[i].frequencyMHz, sweep.turns[i].frequencyMHz);
+        EXPECT_EQ(completed.turningPoints[i].kind, sweep.turns[i].kind);
     }
 }
 

@@ -1,0 +1,114 @@
+// bypasscalc-batch --monte-carlo from the command line to the files it writes.
+#include "tests/scratch_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cmath>
+#include <cstdio>
+#include <regex>
+#include <string>
+
+namespace bypass {
+namespace {
+
+struct Batch {
+    int exitCode = -1;
+    std::string out, err;
+};
+
+const std::string list = "Rail U3\r\nstartdata\r\n4, 1, 1.0, 0.01\r\n3, 0.1, 0.6, 0.02\r\n"
+                         "2, 0.001, 0.4, 0.08\r\n";
+const std::string net = "[vrm]\nresistance_ohm = 0.002\ninductance_h = 2e-8\n"
+                        "[plane]\ncapacitance_f = 2e-9\nloss_tangent = 0.02\n"
+                        "[mounting]\ninductance_h = 3e-10\n"
+                        "[tolerance]\ncapacitance = 0.2\nesl = 0.15\nesr = 0.3\nmounting = 0.2\n"
+                        "[[part]]\nentry = 3\ntolerance = { capacitance = 0.05 }\n";
+
+class BatchMonteCarlo : public testing::Test {
+  protected:
+    void SetUp() override {
+        folder = makeScratchFolder("batch_monte_carlo");
+        writeFile(folder / "caps.txt", list);
+        writeFile(folder / "net.toml", net);
+    }
+    void TearDown() override { std::filesystem::remove_all(folder); }
+    std::string path(const std::string& name) const { return (folder / name).string(); }
+
+    // DIR in the arguments stands for the test's folder.
+    Batch run(std::string arguments) const {
+        for (size_t at; (at = arguments.find("DIR")) != std::string::npos;) {
+            arguments.replace(at, 3, folder.string());
+        }
+        const std::string errFile = path("stderr.txt");
+        const std::string command = std::string(BATCH_PROGRAM) + " " + arguments + " 2>" + errFile;
+        Batch result;
+        FILE* pipe = ::popen(command.c_str(), "r");
+        if (pipe == nullptr) {
+            ADD_FAILURE() << "cannot start " << command;
+            return result;
+        }
+        char buffer[4096];
+        for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
+            result.out.append(buffer, got);
+        }
+        const int status = ::pclose(pipe);
+        result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        result.err = readFile(errFile);
+        std::filesystem::remove(errFile);
+        return result;
+    }
+
+    std::filesystem::path folder;
+};
+
+#define MONTE_CARLO                                                                                \
+    "--output DIR/r.txt --list DIR/caps.txt --net DIR/net.toml --target 1.5 --monte-carlo 400 "
+
+TEST_F(BatchMonteCarlo, OneThreadAndEveryCoreWriteTheSameBytes) {
+    const Batch one = run(MONTE_CARLO "--threads 1 --envelope DIR/e1.csv --json DIR/r1.json");
+    ASSERT_EQ(one.exitCode, 0) << one.err;
+    const Batch all = run(MONTE_CARLO "--envelope DIR/e2.csv --json DIR/r2.json");
+    ASSERT_EQ(all.exitCode, 0) << all.err;
+    EXPECT_EQ(one.out, all.out);
+    EXPECT_EQ(readFile(path("e1.csv")), readFile(path("e2.csv")));
+    EXPECT_EQ(readFile(path("r1.json")), readFile(path("r2.json")));
+
+    EXPECT_NE(one.out.find("Monte Carlo: 400 boards, seed 1 (the default)"), std::string::npos)
+        << one.out;
+    const std::regex yield(
+        "yield: ([0-9]+) of 400 boards meet the target \\(([0-9.]+) %, 95 % interval ([0-9.]+) "
+        "to ([0-9.]+) %\\)");
+    std::smatch found;
+    ASSERT_TRUE(std::regex_search(one.out, found, yield)) << one.out;
+    const double k = std::stod(found[1]);
+    EXPECT_DOUBLE_EQ(std::stod(found[2]), std::round(k / 400 * 1e5) / 1e3);
+    EXPECT_LE(std::stod(found[3]), std::stod(found[2]));
+    EXPECT_GE(std::stod(found[4]), std::stod(found[2]));
+    const std::string json = readFile(path("r1.json"));
+    EXPECT_NE(json.find("\"tolerance\": {"), std::string::npos);
+    EXPECT_NE(json.find("\"samples\": 400"), std::string::npos);
+    EXPECT_NE(json.find("\"seed\": 1,"), std::string::npos);
+}
+
+TEST_F(BatchMonteCarlo, AnotherSeedDrawsOtherBoards) {
+    const Batch first = run(MONTE_CARLO "--seed 18446744073709551615 --envelope DIR/a.csv");
+    ASSERT_EQ(first.exitCode, 0) << first.err;
+    const Batch second = run(MONTE_CARLO "--seed 2 --envelope DIR/b.csv");
+    ASSERT_EQ(second.exitCode, 0) << second.err;
+    EXPECT_NE(first.out.find("seed 18446744073709551615,"), std::string::npos);
+    EXPECT_NE(readFile(path("a.csv")), readFile(path("b.csv")));
+}
+
+TEST_F(BatchMonteCarlo, ANetWithoutTolerancesIsRefusedBeforeAnythingIsWritten) {
+    writeFile(folder / "net.toml", "[vrm]\nresistance_ohm = 0.002\ninductance_h = 2e-8\n");
+    const Batch batch = run(MONTE_CARLO "--envelope DIR/e.csv");
+    EXPECT_EQ(batch.exitCode, 1);
+    EXPECT_NE(batch.err.find("--monte-carlo needs tolerances"), std::string::npos) << batch.err;
+    EXPECT_FALSE(std::filesystem::exists(path("r.txt")));
+    EXPECT_FALSE(std::filesystem::exists(path("e.csv")));
+}
+
+} // namespace
+} // namespace bypass
