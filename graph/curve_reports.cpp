@@ -34,6 +34,9 @@ std::string complianceSummary(const std::vector<DrawnCurve>& curves) {
         if (curve.run.compliance) {
             text += prefixLines(curveLabel(curve) + ": ", complianceText(*curve.run.compliance));
         }
+        for (const std::string& warning : curve.netWarnings) {
+            text += curveLabel(curve) + ": Warning: " + warning + "\n";
+        }
     }
     return text;
 }
@@ -45,11 +48,15 @@ std::string curvesAnalysisText(const std::vector<DrawnCurve>& curves) {
             text += "\n";
         }
         text += curveLabel(curve) + "\n";
+        for (const std::string& warning : curve.netWarnings) {
+            text += "Warning: " + warning + "\n";
+        }
         if (curve.run.compliance) {
             text += complianceText(*curve.run.compliance);
         }
         text += antiResonanceText(analyseAntiResonances(curve.run.bank, curve.run.valueCount,
-                                                        curve.run.range, curve.run.turningPoints));
+                                                        curve.run.range, curve.run.turningPoints,
+                                                        curve.net ? &*curve.net : nullptr));
     }
     return text;
 }

@@ -14,6 +14,9 @@ DrawnCurve drawnCurve(CompletedRun run, int curveNumber) {
         name = name.substr(1, name.size() - 2);
     }
     curve.colourName = name;
+    if (!curve.run.net.empty()) {
+        curve.net = applyNet(curve.run.net, curve.run.bank, curve.run.valueCount);
+    }
     return curve;
 }
 

@@ -4,6 +4,7 @@
 // colour in the legend). The graph itself keeps only pixels.
 #pragma once
 
+#include "engine/net/power_net.h"
 #include "engine/run/completed_run.h"
 
 #include <string>
@@ -13,6 +14,10 @@ namespace bypass {
 struct DrawnCurve {
     CompletedRun run;
     std::string colourName; // the legend's colour name without its parentheses: "Black", "Red"
+    // The power net the run swept, applied to its bank; none: the bank alone.
+    // Every |Z| of the curve is then the net's.
+    std::optional<NetCircuit> net;
+    std::vector<std::string> netWarnings; // as the run gave them
 };
 
 // The completed run drawn as curve number curveNumber, in the colour the

@@ -59,8 +59,10 @@ GraphReadout readGraphAt(const std::vector<DrawnCurve>& curves, double frequency
         }
         CurveReadout entry;
         entry.label = curveLabel(curve);
-        entry.impedance =
-            BankImpedanceEvaluator(curve.run.bank, curve.run.valueCount).at(frequencyHz * (2 * pi));
+        const BankImpedanceEvaluator evaluator =
+            curve.net ? BankImpedanceEvaluator(*curve.net)
+                      : BankImpedanceEvaluator(curve.run.bank, curve.run.valueCount);
+        entry.impedance = evaluator.at(frequencyHz * (2 * pi));
         entry.nearestTurningPoint = nearestTurningPoint(curve.run.turningPoints, frequencyHz);
         readout.curves.push_back(entry);
     }

@@ -1,5 +1,6 @@
 #include "mainwindow/form1.h"
 
+#include "engine/files/net_file.h"
 #include "engine/run/recorded_run.h"
 #include "graph/graph_data_window.h"
 #include "graph/graph_window.h"
@@ -11,6 +12,7 @@
 #include "mainwindow/help_command.h"
 #include "mainwindow/list_part.h"
 #include "mainwindow/logo.h"
+#include "mainwindow/net_dialog.h"
 #include "mainwindow/optimise_dialog.h"
 #include "mainwindow/option_group_focus.h"
 #include "mainwindow/rail_target_dialog.h"
@@ -171,6 +173,9 @@ void Form1::createMenus() {
     QAction* addPart = file->addAction(QStringLiteral("Add Part from &Touchstone..."));
     addPart->setObjectName(QStringLiteral("addPartFromTouchstone"));
     connect(addPart, &QAction::triggered, this, &Form1::addPartFromTouchstone);
+    QAction* net = file->addAction(QStringLiteral("&Net..."));
+    net->setObjectName(QStringLiteral("netFileItem"));
+    connect(net, &QAction::triggered, this, &Form1::chooseNet);
     QAction* optimiseItem = file->addAction(QStringLiteral("&Optimise..."));
     optimiseItem->setObjectName(QStringLiteral("optimise"));
     connect(optimiseItem, &QAction::triggered, this, &Form1::optimise);
@@ -246,7 +251,18 @@ void Form1::startClicked() {
         showMessageBox(this, QString::fromStdString(problem));
         return;
     }
-    const RunSettings settings = settingsFromControls(controls_);
+    RunSettings settings = settingsFromControls(controls_);
+    // The net file is read as the run starts: a refused file stops it here,
+    // before anything is written.
+    if (!netFilePath_.isEmpty()) {
+        const NetFileRead read = readNetFile(netFilePath_.toStdString());
+        if (!read.error.empty()) {
+            progress_->end();
+            showMessageBox(this, QString::fromStdString(read.error));
+            return;
+        }
+        settings.net = read.net;
+    }
     RunOptions options;
     options.workers = workerPool_;
     options.stopRequested = progress_->stopFlag();
@@ -267,6 +283,7 @@ void Form1::runCompleted(CompletedRun run) {
     run.inputs.comments = graphDataWindow_->comments().toStdString();
     // The run has moved the curve number on past the curve it drew.
     drawnCurves_.push_back(drawnCurve(std::move(run), runState_.curveNumber - 1));
+    drawnCurves_.back().netWarnings = display_->netWarnings();
     showDrawnCurves();
 }
 
@@ -335,6 +352,12 @@ void Form1::addPartFromTouchstone() {
     touchstonePath_ = *chosen;
     const AddedPart added = addTouchstonePart(chosen->toStdString(), listPath);
     showMessageBox(this, QString::fromStdString(addedPartMessage(added, listPath)));
+}
+
+void Form1::chooseNet() {
+    if (const std::optional<QString> chosen = NetDialog::ask(this, netFilePath_)) {
+        netFilePath_ = *chosen;
+    }
 }
 
 void Form1::chooseGraphBackground(QColor colour) {

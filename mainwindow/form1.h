@@ -88,6 +88,8 @@ class Form1 : public QMainWindow {
 
     // Menus.
     void addPartFromTouchstone();
+    // "Net...": the power net file of the following runs.
+    void chooseNet();
     void chooseGraphBackground(QColor colour);
     void showTickedBackground();
     void showAbout();
@@ -102,6 +104,7 @@ class Form1 : public QMainWindow {
     std::unique_ptr<About> about_;
     FileDialog fileDialog_;
     QString touchstonePath_; // Add Part proposes the last Touchstone file chosen
+    QString netFilePath_;    // the power net of every run from here; empty: none
     QColor graphBackground_ = whiteGraphBackground;
     WorkerPool* workerPool_ = nullptr;
 

@@ -47,13 +47,20 @@ class RunDisplay : public RunEvents {
     void progress(std::int64_t pointsDone, std::int64_t pointsTotal) override;
     void message(const std::string& text) override;
     void graphComments(const std::string& comments) override;
+    // Kept for the graph data window's text (the curve's record takes them).
+    void netWarning(const std::string& text) override { netWarnings_.push_back(text); }
     // A refusal or a file error in a message box; a completed run beeps
     // twice and shows the graph in place of the main window.
     void ended(const RunOutcome& outcome) override;
 
     // The turning points of the run under way (or of the last one), in order.
     const std::vector<TurningPoint>& turningPoints() const { return turningPoints_; }
-    void clearTurningPoints() { turningPoints_.clear(); }
+    void clearTurningPoints() {
+        turningPoints_.clear();
+        netWarnings_.clear();
+    }
+    // The power net's warnings of the run under way (or of the last one).
+    const std::vector<std::string>& netWarnings() const { return netWarnings_; }
 
   private:
     void showGraph();
@@ -64,6 +71,7 @@ class RunDisplay : public RunEvents {
     GraphDataWindow& graphDataWindow_;
     RunProgress& progress_;
     std::vector<TurningPoint> turningPoints_;
+    std::vector<std::string> netWarnings_;
 };
 
 } // namespace bypass

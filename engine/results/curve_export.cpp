@@ -1,6 +1,7 @@
 #include "engine/results/curve_export.h"
 
 #include "engine/files/touchstone.h"
+#include "engine/net/power_net.h"
 #include "engine/numbers/number_text.h"
 
 #include <cctype>
@@ -46,8 +47,13 @@ CurveExportBytes curveExportBytes(const CompletedRun& run, std::string_view file
                     "not as \"" +
                         std::string(fileName) + "\""};
     }
+    std::optional<NetCircuit> circuit;
+    if (!run.net.empty()) {
+        circuit = applyNet(run.net, run.bank, run.valueCount);
+    }
     const ImpedanceCurve impedance =
-        impedanceCurve(run.bank, run.valueCount, run.range, run.turningPoints, pointsPerDecade);
+        impedanceCurve(run.bank, run.valueCount, run.range, run.turningPoints, pointsPerDecade,
+                       circuit ? &*circuit : nullptr);
     if (!impedance.error.empty()) {
         return {"", impedance.error};
     }

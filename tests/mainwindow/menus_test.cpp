@@ -68,9 +68,10 @@ TEST_F(MenusTest, MenuBarHoldsTheTitlesInOrder) {
         EXPECT_TRUE(form->menuBar()->rect().contains(place)) << "title " << i;
     }
     const QList<QAction*> fileItems = titles[0]->menu()->actions();
-    ASSERT_EQ(fileItems.size(), 2);
+    ASSERT_EQ(fileItems.size(), 3);
     EXPECT_EQ(fileItems[0]->text(), "Add Part from &Touchstone...");
-    EXPECT_EQ(fileItems[1]->text(), "&Optimise...");
+    EXPECT_EQ(fileItems[1]->text(), "&Net...");
+    EXPECT_EQ(fileItems[2]->text(), "&Optimise...");
     const QList<QAction*> items = titles[4]->menu()->actions();
     ASSERT_EQ(items.size(), 2);
     EXPECT_EQ(items[0]->text(), "&White Graph Background");
