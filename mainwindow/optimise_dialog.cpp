@@ -118,6 +118,10 @@ OptimiseDialog::OptimiseDialog(WorkerPool* pool, QWidget* parent) : QDialog(pare
     summary_->setObjectName(QStringLiteral("summary"));
     summary_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     summary_->setWordWrap(true);
+    summary_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // Room for every line of the answer (status, objective, margin, search)
+    // from the start, so the table below does not jump.
+    summary_->setMinimumHeight(summary_->fontMetrics().lineSpacing() * 5);
     parts_ = new QTableWidget(0, 6, this);
     parts_->setObjectName(QStringLiteral("parts"));
     parts_->setHorizontalHeaderLabels({QStringLiteral("Entry"), QStringLiteral("Count"),

@@ -10,7 +10,6 @@
 #include <sys/wait.h>
 
 #include <cstdio>
-#include <regex>
 #include <sstream>
 
 namespace bypass {
@@ -70,10 +69,27 @@ TEST_F(TransientBatch, PrintsThePeakAndTheWorstCaseAndWritesTheirFiles) {
         run(withNet() + " --step-load 5,1e-9 --worst-case --transient " + path("droop.csv") +
             " --worst-waveform " + path("worst.csv") + " --json " + path("run.json"));
     ASSERT_EQ(result.exitCode, 0) << result.err;
-    std::smatch match;
-    const std::regex lines("[\\s\\S]*\npeak droop: ([-0-9.e+]+) V at ([-0-9.e+]+) s\n"
-                           "worst-case droop: ([-0-9.e+]+) V\n");
-    ASSERT_TRUE(std::regex_match(result.out, match, lines)) << result.out;
+    // The last two lines, exactly: "peak droop: V V at T s", "worst-case droop: V V".
+    std::vector<std::string> printed;
+    std::istringstream outLines(result.out);
+    for (std::string line; std::getline(outLines, line);) {
+        printed.push_back(line);
+    }
+    ASSERT_GE(printed.size(), 2u) << result.out;
+    std::string peakText, atText, worstText, unit1, unit2, unit3;
+    {
+        std::istringstream peakLine(printed[printed.size() - 2]);
+        std::string peak, droop, at;
+        peakLine >> peak >> droop >> peakText >> unit1 >> at >> atText >> unit2;
+        EXPECT_EQ(peak + " " + droop + " " + unit1 + " " + at + " " + unit2, "peak droop: V at s");
+        std::istringstream worstLine(printed.back());
+        std::string worstWord, droopWord;
+        worstLine >> worstWord >> droopWord >> worstText >> unit3;
+        EXPECT_EQ(worstWord + " " + droopWord + " " + unit3, "worst-case droop: V");
+        EXPECT_EQ(printed[printed.size() - 2],
+                  "peak droop: " + peakText + " V at " + atText + " s");
+        EXPECT_EQ(printed.back(), "worst-case droop: " + worstText + " V");
+    }
     EXPECT_NE(result.err.find(planeLossNote), std::string::npos) << result.err;
 
     // The numbers are the engine's for the same net, with 10 significant digits.
@@ -89,9 +105,9 @@ TEST_F(TransientBatch, PrintsThePeakAndTheWorstCaseAndWritesTheirFiles) {
         std::snprintf(text, sizeof text, "%.10g", value);
         return std::string(text);
     };
-    EXPECT_EQ(match[1].str(), tenDigits(transient["peak_droop_v"].get<double>()));
-    EXPECT_EQ(match[2].str(), tenDigits(transient["peak_time_s"].get<double>()));
-    EXPECT_EQ(match[3].str(), tenDigits(transient["worst_case_droop_v"].get<double>()));
+    EXPECT_EQ(peakText, tenDigits(transient["peak_droop_v"].get<double>()));
+    EXPECT_EQ(atText, tenDigits(transient["peak_time_s"].get<double>()));
+    EXPECT_EQ(worstText, tenDigits(transient["worst_case_droop_v"].get<double>()));
     EXPECT_GE(transient["worst_case_droop_v"].get<double>(),
               transient["peak_droop_v"].get<double>());
 
