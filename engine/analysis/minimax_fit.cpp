@@ -175,6 +175,7 @@ Worst worstOf(const RlcParameters& p, std::span<const FitSample> samples,
     const double inverseC = 1 / c;
     double highest = 1, lowest = 1;
     size_t highestAt = 0, lowestAt = 0;
+    bool undefined = false; // a ratio that is not a number: no deviation can be claimed
     std::vector<double> ratios;
     if (peaks) {
         ratios.resize(samples.size());
@@ -190,6 +191,7 @@ Worst worstOf(const RlcParameters& p, std::span<const FitSample> samples,
             lowest = ratio;
             lowestAt = i;
         }
+        undefined = undefined || std::isnan(ratio);
         if (peaks) {
             ratios[i] = ratio >= 1 ? ratio : 1 / ratio;
         }
@@ -198,7 +200,7 @@ Worst worstOf(const RlcParameters& p, std::span<const FitSample> samples,
     const bool aboveIsFarther = highest * lowest >= 1; // highest >= 1 / lowest
     worst.index = aboveIsFarther ? highestAt : lowestAt;
     worst.nepers = 0.5 * std::log(aboveIsFarther ? highest : 1 / lowest);
-    if (!std::isfinite(worst.nepers)) {
+    if (undefined || !std::isfinite(worst.nepers)) {
         worst.nepers = INFINITY;
     }
     if (peaks) {
@@ -265,37 +267,6 @@ bool addPeaks(std::vector<size_t>& subset, const std::vector<size_t>& peaks) {
 }
 
 } // namespace
-
-bool solve3(Matrix3 a, std::array<double, 3> b, std::array<double, 3>& x) {
-    for (int col = 0; col < 3; ++col) {
-        int pivot = col;
-        for (int row = col + 1; row < 3; ++row) {
-            if (std::fabs(a[row][col]) > std::fabs(a[pivot][col])) {
-                pivot = row;
-            }
-        }
-        if (!(std::fabs(a[pivot][col]) > 0)) {
-            return false;
-        }
-        std::swap(a[col], a[pivot]);
-        std::swap(b[col], b[pivot]);
-        for (int row = col + 1; row < 3; ++row) {
-            const double factor = a[row][col] / a[col][col];
-            for (int k = col; k < 3; ++k) {
-                a[row][k] -= factor * a[col][k];
-            }
-            b[row] -= factor * b[col];
-        }
-    }
-    for (int row = 2; row >= 0; --row) {
-        double sum = b[row];
-        for (int k = row + 1; k < 3; ++k) {
-            sum -= a[row][k] * x[k];
-        }
-        x[row] = sum / a[row][row];
-    }
-    return std::isfinite(x[0]) && std::isfinite(x[1]) && std::isfinite(x[2]);
-}
 
 MinimaxRlc minimaxRlc(std::span<const FitSample> samples, const RlcParameters& start,
                       double marginNepers, double ceilingNepers) {

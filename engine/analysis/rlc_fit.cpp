@@ -190,6 +190,9 @@ RlcFit fitSeriesRlc(std::span<const double> frequencies,
                                      : evenSelection(samples, minimaxSubsetLimit));
         minimax = minimaxRlc(samples, fitted, tieMarginDb * std::log(10.0) / 20,
                              poorFitDeviationDb * std::log(10.0) / 20);
+        if (!minimax.converged) {
+            return refusal("the fit did not converge " + where);
+        }
         fitted = minimax.parameters;
     }
 
