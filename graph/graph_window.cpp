@@ -1,9 +1,11 @@
 #include "graph/graph_window.h"
 
+#include "engine/results/curve_export.h"
 #include "engine/sweep/sweep_frequency.h"
 #include "graph/canvas_view.h"
 #include "graph/curve_saving.h"
 #include "graph/graph_data_window.h"
+#include "graph/graph_picture.h"
 #include "graph/graph_readout.h"
 #include "graph/graph_readout_filter.h"
 #include "graph/grid.h"
@@ -13,6 +15,7 @@
 #include "platform/file_dialog.h"
 #include "platform/message_box.h"
 
+#include <QAction>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QDateTime>
@@ -81,8 +84,10 @@ GraphWindow::GraphWindow(GraphCanvases& canvases, GraphDataWindow& dataWindow, Q
             this, &GraphWindow::showGrid);
     connect(addButton("Command2", QStringLiteral("&Run Another"), 2400, 1335),
             &QPushButton::clicked, this, &GraphWindow::runAnotherClicked);
-    connect(addButton("Command1", QStringLiteral("&Clear graph"), 3960, 1335),
-            &QPushButton::clicked, this, &GraphWindow::clearGraphClicked);
+    QPushButton* clear = addButton("Command1", QStringLiteral("&Clear graph"), 3960, 1335);
+    clear->setToolTip(QStringLiteral("Erases every curve and the comments; Ctrl+Z brings them "
+                                     "back until the next run"));
+    connect(clear, &QPushButton::clicked, this, &GraphWindow::clearGraphClicked);
     saveCurveButton_ = addButton("Command6", QStringLiteral("Save C&urve..."), 5340, 1215);
     connect(saveCurveButton_, &QPushButton::clicked, this, &GraphWindow::saveCurve);
     connect(addButton("Command4", QStringLiteral("&Print Graph"), 6600, 1335),
@@ -135,6 +140,19 @@ GraphWindow::GraphWindow(GraphCanvases& canvases, GraphDataWindow& dataWindow, Q
     shortcut(QKeySequence(Qt::CTRL | Qt::Key_P),
              findChild<QPushButton*>(QStringLiteral("Command4")));
     shortcut(QKeySequence(Qt::CTRL | Qt::Key_S), saveCurveButton_);
+
+    // The plot's own menu: the picture out, for other programs.
+    view_->setContextMenuPolicy(Qt::ActionsContextMenu);
+    auto* saveGraphItem = new QAction(QStringLiteral("Save Graph..."), view_);
+    saveGraphItem->setObjectName(QStringLiteral("saveGraph"));
+    saveGraphItem->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    saveGraphItem->setShortcutContext(Qt::WindowShortcut);
+    connect(saveGraphItem, &QAction::triggered, this, [this] { saveGraph(96); });
+    auto* saveGraphPrintItem = new QAction(QStringLiteral("Save Graph as 300 dpi PNG..."), view_);
+    saveGraphPrintItem->setObjectName(QStringLiteral("saveGraph300"));
+    connect(saveGraphPrintItem, &QAction::triggered, this, [this] { saveGraph(300); });
+    view_->addAction(saveGraphItem);
+    view_->addAction(saveGraphPrintItem);
     showDrawnCurves(noCurves);
 }
 
@@ -234,6 +252,32 @@ void GraphWindow::saveCurve() {
     const QString written =
         QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     const std::string error = saveCurveFile(curve, chosen->toStdString(), written.toStdString());
+    if (!error.empty()) {
+        showMessageBox(this, QString::fromStdString(error));
+    }
+}
+
+void GraphWindow::saveGraph(int pngDotsPerInch) {
+    FileDialogRequest request;
+    request.kind = FileDialogKind::Save;
+    request.proposedPath = graphPicturePath_;
+    request.nameFilters = {QStringLiteral("PNG pictures (*.png)"),
+                           QStringLiteral("SVG drawings (*.svg)"),
+                           QStringLiteral("PDF documents (*.pdf)")};
+    request.confirmOverwrite = true;
+    const std::optional<QString> chosen = askFileName(this, request);
+    if (!chosen) {
+        return;
+    }
+    graphPicturePath_ = *chosen;
+    std::vector<std::string> runFiles;
+    for (const DrawnCurve& curve : *curves_) {
+        for (const std::string& file : curveRunFiles(curve.run)) {
+            runFiles.push_back(file);
+        }
+    }
+    const std::string error =
+        saveGraphPicture(canvases_.graph, chosen->toStdString(), pngDotsPerInch, runFiles);
     if (!error.empty()) {
         showMessageBox(this, QString::fromStdString(error));
     }

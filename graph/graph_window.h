@@ -72,6 +72,8 @@ class GraphWindow : public QWidget {
     void showGrid();   // Command5
     void printGraph(); // Command4
     void saveCurve();  // Command6
+    // Save Graph...: the graph canvas as PNG, SVG or PDF, as the name ends.
+    void saveGraph(int pngDotsPerInch);
     void showReadout(const QString& line);
     // The readout moved by the keyboard, the tooltip shown at its marker.
     void stepReadout(int steps);
@@ -86,6 +88,7 @@ class GraphWindow : public QWidget {
     QString readoutText_;
     std::optional<double> readoutHz_; // where the readout stands; none off the plot
     QString saveDialogPath_;          // Save Curve proposes the last name chosen
+    QString graphPicturePath_;        // Save Graph proposes the last name chosen
 };
 
 } // namespace bypass

@@ -222,10 +222,19 @@ void Form1::addWindowShortcuts() {
     end->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     connect(end, &QAction::triggered, this, &Form1::endProgram);
     addAction(end);
+    // Ctrl+Z undoes Clear graph until the next run, from any of the windows
+    // (a text field's own Undo comes first while it has the focus).
+    undoClearItem_ = new QAction(QStringLiteral("Undo Clear graph"), this);
+    undoClearItem_->setObjectName(QStringLiteral("undoClearGraph"));
+    undoClearItem_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    undoClearItem_->setEnabled(false);
+    connect(undoClearItem_, &QAction::triggered, this, &Form1::undoClearGraph);
+    addAction(undoClearItem_);
     for (QWidget* window : {static_cast<QWidget*>(graphWindow_.get()),
                             static_cast<QWidget*>(graphDataWindow_.get())}) {
         window->addAction(helpItem_);
         window->addAction(end);
+        window->addAction(undoClearItem_);
     }
 }
 
@@ -267,6 +276,7 @@ void Form1::startClicked() {
     options.workers = workerPool_;
     options.stopRequested = progress_->stopFlag();
     display_->clearTurningPoints();
+    forgetClearedGraph(); // a run draws over what Undo would put back
     RunRequests requests;
     requests.targetOhms = targetOfFields(settings);
     requests.programVersion = QCoreApplication::applicationVersion().toStdString();
@@ -312,6 +322,17 @@ void Form1::runAnother() {
 }
 
 void Form1::clearGraph() {
+    // Kept for Undo until the next run starts.
+    ClearedGraph cleared;
+    canvases_.graph.saveInto(cleared.graph);
+    canvases_.legend.saveInto(cleared.legend);
+    cleared.frame = canvases_.frame;
+    cleared.graphComments = graphDataWindow_->comments();
+    cleared.formComments = controls_.commentsField->toPlainText();
+    cleared.curveNumber = runState_.curveNumber;
+    cleared.curves = drawnCurves_;
+    clearedGraph_ = std::move(cleared);
+    undoClearItem_->setEnabled(true);
     canvases_.clearBoth();
     graphDataWindow_->setComments(QString());
     controls_.commentsField->clear();
@@ -321,6 +342,34 @@ void Form1::clearGraph() {
     graphWindow_->hide();
     graphDataWindow_->hide();
     show();
+}
+
+// Puts back every curve, legend row, colour and comment as Clear graph found
+// them, and shows the graph again.
+void Form1::undoClearGraph() {
+    if (!clearedGraph_) {
+        return;
+    }
+    ClearedGraph cleared = std::move(*clearedGraph_);
+    forgetClearedGraph();
+    canvases_.graph.restore(cleared.graph);
+    canvases_.legend.restore(cleared.legend);
+    canvases_.frame = cleared.frame;
+    graphDataWindow_->setComments(cleared.graphComments);
+    controls_.commentsField->setPlainText(cleared.formComments);
+    runState_.curveNumber = cleared.curveNumber;
+    drawnCurves_ = std::move(cleared.curves);
+    showDrawnCurves();
+    graphWindow_->show();
+    graphDataWindow_->show();
+    graphWindow_->refresh();
+    graphDataWindow_->refresh();
+    hide();
+}
+
+void Form1::forgetClearedGraph() {
+    clearedGraph_.reset();
+    undoClearItem_->setEnabled(false);
 }
 
 // Closing either graph window through its frame keeps everything drawn and

@@ -41,6 +41,8 @@ class Form1 : public QMainWindow {
 
   public:
     explicit Form1(QWidget* parent = nullptr);
+    // Undoes the last Clear graph (Ctrl+Z); false when there is none to undo.
+    bool canUndoClearGraph() const { return clearedGraph_.has_value(); }
     ~Form1() override;
 
     GraphWindow& graphWindow() { return *graphWindow_; }
@@ -78,6 +80,8 @@ class Form1 : public QMainWindow {
     void endProgram();
     void runAnother();
     void clearGraph();
+    void undoClearGraph();
+    void forgetClearedGraph();
     void graphWindowClosed();
     // The graph windows follow the drawn curves.
     void showDrawnCurves();
@@ -117,6 +121,19 @@ class Form1 : public QMainWindow {
     QAction* whiteBackgroundItem_ = nullptr;
     QAction* grayBackgroundItem_ = nullptr;
     QAction* helpItem_ = nullptr;
+    QAction* undoClearItem_ = nullptr; // enabled while there is a cleared graph
+
+    // What Clear graph took away, until the next run starts.
+    struct ClearedGraph {
+        Canvas::Saved graph;
+        Canvas::Saved legend;
+        GraphFrame frame;
+        QString graphComments;
+        QString formComments;
+        int curveNumber = 1;
+        std::vector<DrawnCurve> curves;
+    };
+    std::optional<ClearedGraph> clearedGraph_;
 };
 
 } // namespace bypass

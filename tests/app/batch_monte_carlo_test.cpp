@@ -7,7 +7,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <regex>
 #include <string>
 
 namespace bypass {
@@ -77,15 +76,20 @@ TEST_F(BatchMonteCarlo, OneThreadAndEveryCoreWriteTheSameBytes) {
 
     EXPECT_NE(one.out.find("Monte Carlo: 400 boards, seed 1 (the default)"), std::string::npos)
         << one.out;
-    const std::regex yield(
-        "yield: ([0-9]+) of 400 boards meet the target \\(([0-9.]+) %, 95 % interval ([0-9.]+) "
-        "to ([0-9.]+) %\\)");
-    std::smatch found;
-    ASSERT_TRUE(std::regex_search(one.out, found, yield)) << one.out;
-    const double k = std::stod(found[1]);
-    EXPECT_DOUBLE_EQ(std::stod(found[2]), std::round(k / 400 * 1e5) / 1e3);
-    EXPECT_LE(std::stod(found[3]), std::stod(found[2]));
-    EXPECT_GE(std::stod(found[4]), std::stod(found[2]));
+    // The yield line, read field by field (std::regex trips the sanitizer build's warnings).
+    const size_t at = one.out.find("yield: ");
+    ASSERT_NE(at, std::string::npos) << one.out;
+    int k = -1;
+    double percent = -1, low = -1, high = -1;
+    ASSERT_EQ(std::sscanf(one.out.c_str() + at,
+                          "yield: %d of 400 boards meet the target (%lf %%, 95 %% interval %lf to "
+                          "%lf %%)",
+                          &k, &percent, &low, &high),
+              4)
+        << one.out;
+    EXPECT_DOUBLE_EQ(percent, std::round(k / 400.0 * 1e5) / 1e3);
+    EXPECT_LE(low, percent);
+    EXPECT_GE(high, percent);
     const std::string json = readFile(path("r1.json"));
     EXPECT_NE(json.find("\"tolerance\": {"), std::string::npos);
     EXPECT_NE(json.find("\"samples\": 400"), std::string::npos);

@@ -14,6 +14,7 @@
 #include "tests/scratch_folder.h"
 #include "tests/ui_fixture.h"
 
+#include <QAction>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QHelpEvent>
@@ -27,6 +28,8 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -282,6 +285,69 @@ TEST_F(GraphWindowCurves, TheReadoutShowsEveryCurveInFullAndFollowsTheArrowKeys)
     QGuiApplication::clipboard()->setText(QStringLiteral("before"));
     QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), graph1.readoutLine());
+}
+
+struct PictureCase {
+    const char* name;
+    const char* fileName;
+    const char* item; // the plot menu's item
+    const char* startsWith;
+    int pngWidth; // 0: not a PNG
+};
+
+class GraphPictureSaving : public GraphWindowCurves,
+                           public testing::WithParamInterface<PictureCase> {};
+
+TEST_P(GraphPictureSaving, WritesTheFormatTheNameAsks) {
+    const PictureCase& c = GetParam();
+    addCurve(1);
+    answer = QString::fromStdString((folder / c.fileName).string());
+    auto* item = graph1.findChild<QAction*>(QString::fromLatin1(c.item));
+    ASSERT_NE(item, nullptr);
+    item->trigger();
+    EXPECT_TRUE(messages.empty()) << messages.front().toStdString();
+    std::ifstream in(folder / c.fileName, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(bytes.empty());
+    if (c.name == std::string("Svg")) {
+        EXPECT_NE(bytes.find(c.startsWith), std::string::npos); // after the XML declaration
+        EXPECT_NE(bytes.find("</svg>"), std::string::npos);
+    } else {
+        EXPECT_EQ(bytes.rfind(c.startsWith, 0), 0u);
+    }
+    if (c.pngWidth > 0) {
+        QImage picture;
+        ASSERT_TRUE(picture.loadFromData(QByteArray::fromStdString(bytes), "PNG"));
+        EXPECT_EQ(picture.width(), c.pngWidth);
+    }
+    // Only the picture: no temporary is left beside it.
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, GraphPictureSaving,
+    testing::Values(PictureCase{"Png", "graph.png", "saveGraph", "\x89PNG", 634},
+                    PictureCase{"PngInCapitals", "graph.PNG", "saveGraph", "\x89PNG", 634},
+                    PictureCase{"Png300", "graph.png", "saveGraph300", "\x89PNG", 1981},
+                    PictureCase{"Svg", "graph.svg", "saveGraph", "<svg", 0},
+                    PictureCase{"Pdf", "graph.pdf", "saveGraph", "%PDF", 0}),
+    [](const testing::TestParamInfo<PictureCase>& info) { return info.param.name; });
+
+TEST_F(GraphWindowCurves, SaveGraphRefusesOtherNamesAndTheRunsOwnFiles) {
+    addCurve(1);
+    auto* item = graph1.findChild<QAction*>(QStringLiteral("saveGraph"));
+    answer = QString::fromStdString((folder / "graph.txt").string());
+    item->trigger();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(messages[0].endsWith(QStringLiteral(": the name must end in .png, .svg or .pdf")))
+        << messages[0].toStdString();
+    messages.clear();
+    answer = QString::fromStdString(curves.back().run.inputs.reportFileName);
+    item->trigger();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(messages[0].endsWith(QStringLiteral(": it is a file of a drawn run")))
+        << messages[0].toStdString();
+    EXPECT_FALSE(fs::exists(folder / "graph.txt"));
 }
 
 TEST_F(GraphWindowCurves, TheDataWindowShowsComplianceOnlyForCurvesWithATarget) {

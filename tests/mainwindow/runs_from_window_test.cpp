@@ -155,6 +155,41 @@ TEST_F(RunFromWindowTest, ClearGraphErasesEverythingAndStartsAgainAtCurveOne) {
     EXPECT_EQ(text("Text1"), "2") << "the settings stay";
 }
 
+TEST_F(RunFromWindowTest, CtrlZUndoesClearGraphUntilTheNextRun) {
+    typeInternalInputs("report.txt");
+    control<QPlainTextEdit>("Text9")->setPlainText("kept");
+    start();
+    graphComments()->setPlainText("kept, and typed on the graph");
+    const QImage graphBefore = form->graphCanvases().graph.image().copy();
+    const QImage legendBefore = form->graphCanvases().legend.image().copy();
+    const std::vector<DrawnCurve> curvesBefore = form->drawnCurves();
+    EXPECT_FALSE(form->canUndoClearGraph());
+
+    clickGraphButton("Clear graph");
+    ASSERT_TRUE(form->canUndoClearGraph());
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    control<QWidget>("Command1")->setFocus();
+    QTest::keySequence(form.get(), QKeySequence(Qt::CTRL | Qt::Key_Z));
+
+    expectShowingResults();
+    EXPECT_FALSE(form->canUndoClearGraph()) << "once only";
+    EXPECT_EQ(form->graphCanvases().graph.image(), graphBefore);
+    EXPECT_EQ(form->graphCanvases().legend.image(), legendBefore);
+    EXPECT_EQ(form->runState().curveNumber, 2);
+    ASSERT_EQ(form->drawnCurves().size(), curvesBefore.size());
+    EXPECT_EQ(form->drawnCurves()[0].run.inputs.reportFileName,
+              curvesBefore[0].run.inputs.reportFileName);
+    EXPECT_EQ(graphComments()->toPlainText(), "kept, and typed on the graph");
+    EXPECT_EQ(control<QPlainTextEdit>("Text9")->toPlainText(), "kept");
+
+    // A run after Clear graph draws anew: there is nothing to undo then.
+    clickGraphButton("Clear graph");
+    start();
+    EXPECT_FALSE(form->canUndoClearGraph());
+    EXPECT_EQ(form->drawnCurves().size(), 1u);
+}
+
 TEST_F(RunFromWindowTest, ClosingEitherGraphWindowActsLikeRunAnother) {
     typeInternalInputs("report.txt");
     for (bool closeDataWindow : {false, true}) {
