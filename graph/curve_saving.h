@@ -1,6 +1,7 @@
-// Save Curve's file: a drawn curve's impedance, CSV or Touchstone as the
-// name asks, never over one of the curve's own run files, written to a
-// temporary file and moved over the target only when complete.
+// Save Curve's file: a drawn curve's impedance, CSV or Touchstone, or its
+// run's circuit as an ngspice deck (.cir), as the name asks, never over one of
+// the curve's own run files, written to a temporary file and moved over the
+// target only when complete.
 #pragma once
 
 #include "engine/results/impedance_export.h"

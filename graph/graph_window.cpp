@@ -292,7 +292,8 @@ void GraphWindow::saveCurve() {
     request.kind = FileDialogKind::Save;
     request.proposedPath = saveDialogPath_.isEmpty() ? proposedCurveName(curve) : saveDialogPath_;
     request.nameFilters = {QStringLiteral("CSV files (*.csv)"),
-                           QStringLiteral("Touchstone one-port files (*.s1p)")};
+                           QStringLiteral("Touchstone one-port files (*.s1p)"),
+                           QStringLiteral("ngspice decks (*.cir)")};
     // Unlike the report, an export may be anything the user keeps; ask first.
     request.confirmOverwrite = true;
     const std::optional<QString> chosen = askFileName(this, request);

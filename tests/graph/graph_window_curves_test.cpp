@@ -137,7 +137,7 @@ TEST_P(SaveCurveFormat, WritesTheLastCurvesFileAsItsNameAsks) {
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].kind, FileDialogKind::Save);
     EXPECT_TRUE(requests[0].confirmOverwrite);
-    EXPECT_EQ(requests[0].nameFilters.size(), 2);
+    EXPECT_EQ(requests[0].nameFilters.size(), 3);
     // First proposed beside the last run's report, named after it.
     EXPECT_EQ(requests[0].proposedPath.toStdString(), (folder / "run2.csv").string());
     const CurveExportBytes expected = curveExportBytes(curves.back().run, target, "then");
@@ -153,6 +153,22 @@ TEST_P(SaveCurveFormat, WritesTheLastCurvesFileAsItsNameAsks) {
 INSTANTIATE_TEST_SUITE_P(GraphWindows, SaveCurveFormat, testing::Values("curve.csv", "curve.S1P"),
                          [](const auto& info) { return std::string(info.param).substr(6); });
 
+TEST_F(GraphWindowCurves, SaveCurveWritesTheLastCurvesCircuitAsAnNgspiceDeck) {
+    addCurve(1);
+    addCurve(2);
+    const std::string target = (folder / "curve.cir").string();
+    answer = QString::fromStdString(target);
+    saveCurveButton()->click();
+    EXPECT_TRUE(messages.empty()) << messages.front().toStdString();
+    const std::string deck = readFile(target);
+    EXPECT_EQ(deck.rfind("* bypasscalc power net", 0), 0u) << deck;
+    EXPECT_NE(deck.find("\nI_load 0 load AC 1\n"), std::string::npos) << deck;
+    EXPECT_NE(deck.find("\n.ac dec 200 "), std::string::npos) << deck;
+    EXPECT_NE(deck.find("\nwrdata $inputdir/'curve.z.txt' v(load)\n"), std::string::npos) << deck;
+    // One element line per non-zero value of every branch of the last run's bank.
+    EXPECT_NE(deck.find("\nC_e1 "), std::string::npos) << deck;
+}
+
 TEST_F(GraphWindowCurves, SaveCurveRefusesANameItCannotUseAndWritesNothing) {
     addCurve(1);
     const std::string report = curves.back().run.inputs.reportFileName;
@@ -161,7 +177,8 @@ TEST_F(GraphWindowCurves, SaveCurveRefusesANameItCannotUseAndWritesNothing) {
         std::string name;
         const char* reason;
     } cases[] = {
-        {(folder / "curve.txt").string(), ".csv (CSV) or .s1p (Touchstone)"},
+        {(folder / "curve.txt").string(), ".s1p (Touchstone) or .cir (ngspice deck)"},
+        {(folder / "it's.cir").string(), "ngspice's wrdata command cannot take"},
         {(folder / "missing" / "curve.csv").string(), "Cannot create curve file"},
         {report, "report file"},
     };
