@@ -12,6 +12,7 @@
 #include "graph/grid.h"
 #include "graph/keyboard_habits.h"
 #include "graph/light_palette.h"
+#include "graph/step_response_window.h"
 #include "graph/tolerance_envelope.h"
 #include "graph/window_twips.h"
 #include "platform/file_dialog.h"
@@ -161,6 +162,10 @@ GraphWindow::GraphWindow(GraphCanvases& canvases, GraphDataWindow& dataWindow, Q
     envelopeAction_->setShortcutContext(Qt::WindowShortcut);
     connect(envelopeAction_, &QAction::triggered, this, &GraphWindow::showToleranceEnvelope);
     view_->addAction(envelopeAction_);
+    auto* stepResponseItem = new QAction(QStringLiteral("Step &Response"), view_);
+    stepResponseItem->setObjectName(QStringLiteral("StepResponse"));
+    connect(stepResponseItem, &QAction::triggered, this, &GraphWindow::showStepResponse);
+    view_->addAction(stepResponseItem);
     showDrawnCurves(noCurves);
 }
 
@@ -185,6 +190,16 @@ void GraphWindow::showDrawnCurves(const std::vector<DrawnCurve>& curves) {
         why.empty() ? QStringLiteral("The envelope of the last curve over its parts' tolerances")
                     : QString::fromStdString(why));
     showReadout(QString());
+}
+
+void GraphWindow::showStepResponse() {
+    if (stepResponseWindow_ == nullptr) {
+        stepResponseWindow_ = new StepResponseWindow(this);
+        stepResponseWindow_->setObjectName(QStringLiteral("StepResponseWindow"));
+    }
+    stepResponseWindow_->showCurves(*curves_);
+    stepResponseWindow_->show();
+    stepResponseWindow_->raise();
 }
 
 void GraphWindow::showToleranceEnvelope() {

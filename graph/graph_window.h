@@ -24,6 +24,7 @@ namespace bypass {
 
 class CanvasView;
 class GraphDataWindow;
+class StepResponseWindow;
 class WorkerPool;
 
 class GraphWindow : public QWidget {
@@ -55,6 +56,10 @@ class GraphWindow : public QWidget {
     // of the last curve's tolerances, its envelope shown under the curves and
     // its yield in the graph data window; Escape stops it.
     void showToleranceEnvelope();
+    // Step Response (the plot's context menu): the droop for a load step of
+    // every drawn curve whose run has a net with a VRM, in its own window.
+    void showStepResponse();
+    StepResponseWindow* stepResponseWindow() const { return stepResponseWindow_; }
     // The envelope shown under the curves, if any.
     const std::optional<ToleranceEnvelope>& toleranceEnvelope() const { return envelope_; }
 
@@ -106,6 +111,7 @@ class GraphWindow : public QWidget {
     QAction* envelopeAction_ = nullptr;
     std::optional<ToleranceEnvelope> envelope_; // on the screen only, never printed
     bool envelopeRunning_ = false;
+    StepResponseWindow* stepResponseWindow_ = nullptr; // a child, made when first asked for
 };
 
 } // namespace bypass
