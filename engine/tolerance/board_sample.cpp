@@ -22,16 +22,16 @@ double EntryTolerance::of(ToleranceParameter parameter) const {
 
 namespace {
 
-bool anyStated(const ToleranceSpec& spec) {
-    return spec.capacitance || spec.esl || spec.esr || spec.mounting;
+bool anyStated(const ToleranceSpec& fractions) {
+    return fractions.capacitance || fractions.esl || fractions.esr || fractions.mounting;
 }
 
-std::string specError(const ToleranceSpec& spec, const std::string& where) {
+std::string toleranceError(const ToleranceSpec& fractions, const std::string& where) {
     const std::pair<const char*, const std::optional<double>*> keys[] = {
-        {"capacitance", &spec.capacitance},
-        {"esl", &spec.esl},
-        {"esr", &spec.esr},
-        {"mounting", &spec.mounting}};
+        {"capacitance", &fractions.capacitance},
+        {"esl", &fractions.esl},
+        {"esr", &fractions.esr},
+        {"mounting", &fractions.mounting}};
     for (const auto& [key, value] : keys) {
         if (*value && !(**value >= 0 && **value < toleranceLimit)) {
             return "The tolerance " + where + key + " = " + shortestNumberText(**value) +
@@ -62,14 +62,14 @@ bool netHasTolerances(const PowerNet& net) {
 }
 
 std::string toleranceError(const PowerNet& net) {
-    if (std::string error = specError(net.tolerance, "[tolerance] "); !error.empty()) {
+    if (std::string error = toleranceError(net.tolerance, "[tolerance] "); !error.empty()) {
         return error;
     }
     for (const NetPart& part : net.parts) {
         const std::string where =
             "of the [[part]] of entry " + std::to_string(part.entry) +
             (part.line > 0 ? " (line " + std::to_string(part.line) + ")" : "") + " ";
-        if (std::string error = specError(part.tolerance, where); !error.empty()) {
+        if (std::string error = toleranceError(part.tolerance, where); !error.empty()) {
             return error;
         }
     }

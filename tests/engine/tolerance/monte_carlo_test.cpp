@@ -64,9 +64,9 @@ double nominalPeak(const NetCircuit& circuit) {
 }
 
 ToleranceSpec zeroTolerances() {
-    ToleranceSpec spec;
-    spec.capacitance = spec.esl = spec.esr = spec.mounting = 0.0;
-    return spec;
+    ToleranceSpec fractions;
+    fractions.capacitance = fractions.esl = fractions.esr = fractions.mounting = 0.0;
+    return fractions;
 }
 
 MonteCarloSettings settingsFor(std::int64_t boards, double target, std::uint64_t seed = 5) {
