@@ -1,6 +1,7 @@
 #include "engine/files/spice_words.h"
 
 #include "engine/files/file_problem.h"
+#include "engine/files/line_words.h"
 #include "engine/files/spice_model.h"
 
 #include <cctype>
@@ -20,7 +21,7 @@ bool endsWith(std::string_view text, std::string_view end) {
 } // namespace
 
 bool isSpiceBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\f' || c == '\v';
+    return spiceBlanks.find(c) != std::string_view::npos;
 }
 
 std::string spiceLowerCase(std::string_view text) {
@@ -42,18 +43,8 @@ std::string_view withoutSpiceComment(std::string_view text) {
 
 std::vector<std::string> spiceTokens(std::string_view text) {
     std::vector<std::string> tokens;
-    size_t i = 0;
-    while (i < text.size()) {
-        while (i < text.size() && isSpiceBlank(text[i])) {
-            ++i;
-        }
-        size_t start = i;
-        while (i < text.size() && !isSpiceBlank(text[i])) {
-            ++i;
-        }
-        if (i > start) {
-            tokens.emplace_back(text.substr(start, i - start));
-        }
+    for (std::string_view word : wordsBetween(text, spiceBlanks)) {
+        tokens.emplace_back(word);
     }
     std::vector<std::string> joined;
     for (size_t k = 0; k < tokens.size(); ++k) {

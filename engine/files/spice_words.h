@@ -9,7 +9,9 @@
 
 namespace bypass {
 
-// A space, tab, form feed or vertical tab.
+// The blanks between a SPICE line's tokens.
+inline constexpr std::string_view spiceBlanks = " \t\f\v";
+
 bool isSpiceBlank(char c);
 std::string spiceLowerCase(std::string_view text);
 
