@@ -17,9 +17,9 @@
 #include "mainwindow/rail_target_dialog.h"
 #include "mainwindow/run_display.h"
 #include "mainwindow/run_progress.h"
-#include "mainwindow/screen_fit.h"
 #include "mainwindow/window_style.h"
 #include "platform/message_box.h"
+#include "platform/screen_fit.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -109,6 +109,7 @@ Form1::Form1(QWidget* parent) : QMainWindow(parent) {
             });
     createMenus();
     placeOnScreen(clientArea);
+    keepOnScreenWhenShown(*this);
     controls_.valueCountField->setFocus();
 
     rules_ = new FieldRulesWiring(controls_, runState_, fileDialog_, this);
@@ -156,10 +157,7 @@ void Form1::placeOnScreen(QRect clientArea) {
     const QRect designed = clientArea.adjusted(0, -menuHeight, 0, 0);
     const QScreen* screen = QGuiApplication::primaryScreen();
     const QRect available = screen != nullptr ? screen->availableGeometry() : designed;
-    const int border = 4;
-    const QMargins frame(border, style()->pixelMetric(QStyle::PM_TitleBarHeight) + border, border,
-                         border);
-    const QRect placed = clientAreaOnScreen(designed, frame, available,
+    const QRect placed = clientAreaOnScreen(designed, windowFrameMargins(*this), available,
                                             style()->pixelMetric(QStyle::PM_ScrollBarExtent));
     setGeometry(placed);
     setMinimumSize(placed.size());
