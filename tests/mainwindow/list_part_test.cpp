@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenuBar>
+#include <QProgressBar>
 #include <QRegularExpression>
 
 #include <cmath>
@@ -338,6 +339,49 @@ TEST_F(AddPartTest, CancellingTheChoiceOfPartAddsNothingAndSaysNothing) {
     EXPECT_TRUE(asked);
     EXPECT_TRUE(messages.empty()) << messages.front();
     EXPECT_EQ(read(list), listText);
+}
+
+// A ladder of `sections` R-L sections with a C to the second port after
+// each: a model whose 1401 points take a while to compute.
+std::string longLadder(int sections) {
+    std::string text = ".subckt LONG 1 2\n";
+    std::string from = "1";
+    for (int i = 0; i < sections; ++i) {
+        const std::string middle = "m" + std::to_string(i);
+        const std::string to = "n" + std::to_string(i);
+        text += "R" + std::to_string(i) + " " + from + " " + middle + " 1m\n";
+        text += "L" + std::to_string(i) + " " + middle + " " + to + " 0.1n\n";
+        text += "C" + std::to_string(i) + " " + to + " 2 1u\n";
+        from = to;
+    }
+    return text + ".ends\n";
+}
+
+TEST_F(AddPartTest, EscapeStopsAModelsFitUnderTheProgressBarAndNothingIsAdded) {
+    form->setProgressDelay(0);
+    const std::string list = write("bank.txt", listText);
+    const std::string part = write("long.lib", longLadder(50));
+    click("Option4");
+    type("Text7", QString::fromStdString(list));
+    dialogAnswers.push_back(QString::fromStdString(part));
+    auto* bar = control<QProgressBar>("RunProgress");
+    auto* hint = control<QLabel>("RunStopHint");
+    bool barShown = false;
+    QString hintShown;
+    // The first time the fit lets the window repaint.
+    QTimer::singleShot(0, [&] {
+        barShown = bar->isVisible();
+        hintShown = hint->text();
+        QTest::keyClick(form.get(), Qt::Key_Escape);
+    });
+    addPart();
+    EXPECT_TRUE(barShown);
+    EXPECT_EQ(hintShown, QStringLiteral("Esc stops the fit"));
+    EXPECT_TRUE(messages.empty()) << messages.front();
+    EXPECT_EQ(read(list), listText);
+    EXPECT_FALSE(bar->isVisible());
+    EXPECT_FALSE(hint->isVisible());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
 TEST(SubcircuitDialog, TheFindFieldNarrowsTheNamesAndOkTakesOnlyAShownOne) {
