@@ -149,7 +149,7 @@ TEST_F(TransientBatch, ANetWithoutAStepResponseRefusesBeforeAnythingIsWritten) {
         if (earlierReport) {
             write("run.txt", "earlier report\n");
         }
-        const TransientBatchResult result = run(arguments);
+        const BatchRun result = run(arguments);
         EXPECT_EQ(result.exitCode, 1) << result.out;
         EXPECT_NE(result.err, "");
         EXPECT_EQ(result.out, "") << "not even the turning points";
