@@ -6,6 +6,7 @@
 
 #include "engine/files/list_file.h"
 #include "mainwindow/subcircuit_dialog.h"
+#include "tests/app/batch_process.h"
 #include "tests/file_problem_text.h"
 #include "tests/graph/modal_dialog.h"
 
@@ -19,7 +20,6 @@
 
 #include <cmath>
 #include <complex>
-#include <cstdio>
 
 namespace bypass {
 namespace {
@@ -178,19 +178,9 @@ class WindowAndBatchTest : public AddPartTest, public testing::WithParamInterfac
   public:
     // What the batch program prints on standard output for its arguments.
     std::string batchOut(const std::string& arguments) {
-        const std::string command = std::string(BATCH_PROGRAM) + " " + arguments + " 2>/dev/null";
-        std::string out;
-        FILE* pipe = ::popen(command.c_str(), "r");
-        if (pipe == nullptr) {
-            ADD_FAILURE() << "cannot start " << command;
-            return out;
-        }
-        char buffer[4096];
-        for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
-            out.append(buffer, got);
-        }
-        EXPECT_EQ(::pclose(pipe), 0) << command;
-        return out;
+        const BatchRun run = runBatch(arguments, folder);
+        EXPECT_EQ(run.exitCode, 0) << arguments << "\n" << run.err;
+        return run.out;
     }
     static std::string quoted(const std::string& path) { return "'" + path + "'"; }
 };
