@@ -27,6 +27,7 @@ void Form1::createMenus() {
 
     QMenu* file = bar->addMenu(QStringLiteral("&File"));
     file->setObjectName(QStringLiteral("fileMenu"));
+    fileMenu_ = file;
     QAction* addPart = file->addAction(QStringLiteral("Add Part from &Touchstone..."));
     addPart->setObjectName(QStringLiteral("addPartFromTouchstone"));
     connect(addPart, &QAction::triggered, this, &Form1::addPartFromTouchstone);
