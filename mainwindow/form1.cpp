@@ -8,8 +8,8 @@
 #include "graph/light_palette.h"
 #include "graph/window_twips.h"
 #include "mainwindow/about.h"
+#include "mainwindow/add_part.h"
 #include "mainwindow/field_rules_wiring.h"
-#include "mainwindow/list_part.h"
 #include "mainwindow/logo.h"
 #include "mainwindow/net_dialog.h"
 #include "mainwindow/optimise_dialog.h"
@@ -18,9 +18,9 @@
 #include "mainwindow/remembered_inputs_wiring.h"
 #include "mainwindow/run_display.h"
 #include "mainwindow/run_progress.h"
-#include "mainwindow/screen_fit.h"
 #include "mainwindow/window_style.h"
 #include "platform/message_box.h"
+#include "platform/screen_fit.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -111,6 +111,7 @@ Form1::Form1(QWidget* parent) : QMainWindow(parent) {
             });
     createMenus();
     placeOnScreen(clientArea);
+    keepOnScreenWhenShown(*this);
     controls_.valueCountField->setFocus();
 
     rules_ = new FieldRulesWiring(controls_, runState_, listFileDialog_, reportFileDialog_, this);
@@ -161,10 +162,7 @@ void Form1::placeOnScreen(QRect clientArea) {
     const QRect designed = clientArea.adjusted(0, -menuHeight, 0, 0);
     const QScreen* screen = QGuiApplication::primaryScreen();
     const QRect available = screen != nullptr ? screen->availableGeometry() : designed;
-    const int border = 4;
-    const QMargins frame(border, style()->pixelMetric(QStyle::PM_TitleBarHeight) + border, border,
-                         border);
-    const QRect placed = clientAreaOnScreen(designed, frame, available,
+    const QRect placed = clientAreaOnScreen(designed, windowFrameMargins(*this), available,
                                             style()->pixelMetric(QStyle::PM_ScrollBarExtent));
     setGeometry(placed);
     setMinimumSize(placed.size());
@@ -317,25 +315,8 @@ void Form1::graphWindowClosed() {
 
 // ---- Menus ----
 
-void Form1::addPartFromTouchstone() {
-    // The list is named before the part is chosen: a wrong list is said first.
-    const std::string listPath = controls_.inputFileField->text().toStdString();
-    if (const std::string problem = listFileProblem(listPath); !problem.empty()) {
-        showMessageBox(this, QString::fromStdString(problem));
-        return;
-    }
-    FileDialogRequest request;
-    request.kind = FileDialogKind::Open;
-    request.proposedPath = touchstonePath_;
-    request.nameFilters = {QStringLiteral("Touchstone files (*.s1p *.s2p *.S1P *.S2P)"),
-                           QStringLiteral("All files (*)")};
-    const std::optional<QString> chosen = askFileName(this, request);
-    if (!chosen) {
-        return;
-    }
-    touchstonePath_ = *chosen;
-    const AddedPart added = addTouchstonePart(chosen->toStdString(), listPath);
-    showMessageBox(this, QString::fromStdString(addedPartMessage(added, listPath)));
+void Form1::addPartFromMakersData() {
+    bypass::addPartFromMakersData(this, controls_.inputFileField->text(), makersDataPath_);
 }
 
 void Form1::chooseNet() {
