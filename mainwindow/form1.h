@@ -111,15 +111,10 @@ class Form1 : public QMainWindow {
     std::unique_ptr<GraphDataWindow> graphDataWindow_;
     std::unique_ptr<GraphWindow> graphWindow_;
     std::unique_ptr<About> about_;
-<<<<<<< HEAD
     // The Browse buttons' dialogs: the list file's and the report's.
     FileDialog listFileDialog_;
     FileDialog reportFileDialog_;
-    QString touchstonePath_; // Add Part proposes the last Touchstone file chosen
-=======
-    FileDialog fileDialog_;
     QString makersDataPath_; // Add Part proposes the last maker's file chosen
->>>>>>> main
     QString netFilePath_;    // the power net of every run from here; empty: none
     QColor graphBackground_ = whiteGraphBackground;
     WorkerPool* workerPool_ = nullptr;

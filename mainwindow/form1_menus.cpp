@@ -27,16 +27,10 @@ void Form1::createMenus() {
 
     QMenu* file = bar->addMenu(QStringLiteral("&File"));
     file->setObjectName(QStringLiteral("fileMenu"));
-<<<<<<< HEAD
     fileMenu_ = file;
-    QAction* addPart = file->addAction(QStringLiteral("Add Part from &Touchstone..."));
-    addPart->setObjectName(QStringLiteral("addPartFromTouchstone"));
-    connect(addPart, &QAction::triggered, this, &Form1::addPartFromTouchstone);
-=======
     QAction* addPart = file->addAction(QStringLiteral("Add Part from &Maker's Data..."));
     addPart->setObjectName(QStringLiteral("addPartFromMakersData"));
     connect(addPart, &QAction::triggered, this, &Form1::addPartFromMakersData);
->>>>>>> main
     QAction* net = file->addAction(QStringLiteral("&Net..."));
     net->setObjectName(QStringLiteral("netFileItem"));
     connect(net, &QAction::triggered, this, &Form1::chooseNet);
