@@ -257,9 +257,9 @@ void GraphWindow::showToleranceEnvelope() {
             painter.setClipRect(QRectF(QPointF(fixed.plotLeft, fixed.plotTop) * pixelsPerTwip,
                                        QPointF(fixed.plotRight, fixed.plotBottom) * pixelsPerTwip),
                                 Qt::IntersectClip);
-            paintToleranceEnvelope(
-                painter, isHomeView(plotView()) ? fixed : mappingFrame(plotView()), *envelope_,
-                pixelsPerTwip);
+            paintToleranceEnvelope(painter,
+                                   isHomeView(plotView()) ? fixed : mappingFrame(plotView()),
+                                   *envelope_, pixelsPerTwip);
             painter.restore();
         }
     });

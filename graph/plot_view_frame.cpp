@@ -152,8 +152,8 @@ PlotViewFrame zoomAbout(const PlotViewFrame& view, double xFraction, double yFra
                                      std::clamp(xFraction, 0.0, 1.0), factor,
                                      home.lowFrequencyExponent, home.highFrequencyExponent);
     const Range up = zoomedRange({view.lowImpedanceExponent, view.highImpedanceExponent},
-                                 std::clamp(yFraction, 0.0, 1.0), factor,
-                                 home.lowImpedanceExponent, home.highImpedanceExponent);
+                                 std::clamp(yFraction, 0.0, 1.0), factor, home.lowImpedanceExponent,
+                                 home.highImpedanceExponent);
     return {across.low, across.high, up.low, up.high};
 }
 
@@ -164,9 +164,8 @@ PlotViewFrame pan(const PlotViewFrame& view, double xFraction, double yFraction)
     const PlotViewFrame home = resetView();
     const double acrossSpan = frequencySpanDecades(view);
     const double upSpan = view.highImpedanceExponent - view.lowImpedanceExponent;
-    const Range across =
-        heldInside(view.lowFrequencyExponent + xFraction * acrossSpan, acrossSpan,
-                   home.lowFrequencyExponent, home.highFrequencyExponent);
+    const Range across = heldInside(view.lowFrequencyExponent + xFraction * acrossSpan, acrossSpan,
+                                    home.lowFrequencyExponent, home.highFrequencyExponent);
     const Range up = heldInside(view.lowImpedanceExponent + yFraction * upSpan, upSpan,
                                 home.lowImpedanceExponent, home.highImpedanceExponent);
     return {across.low, across.high, up.low, up.high};
@@ -197,13 +196,13 @@ GraphFrame mappingFrame(const PlotViewFrame& view) {
     GraphFrame frame;
     frame.twipsPerFrequencyDecade = twipsPerFrequencyDecade(view);
     frame.twipsPerImpedanceDecade = twipsPerImpedanceDecade(view);
-    frame.plotLeft = fixedFrame.plotLeft - frame.twipsPerFrequencyDecade *
-                                               (view.lowFrequencyExponent -
-                                                fixedFrame.firstFrequencyExponent);
+    frame.plotLeft =
+        fixedFrame.plotLeft - frame.twipsPerFrequencyDecade *
+                                  (view.lowFrequencyExponent - fixedFrame.firstFrequencyExponent);
     frame.plotRight = frame.plotLeft + frame.twipsPerFrequencyDecade * frequencyDecades;
-    frame.plotBottom = fixedFrame.plotBottom + frame.twipsPerImpedanceDecade *
-                                                   (view.lowImpedanceExponent -
-                                                    fixedFrame.firstImpedanceExponent);
+    frame.plotBottom =
+        fixedFrame.plotBottom + frame.twipsPerImpedanceDecade *
+                                    (view.lowImpedanceExponent - fixedFrame.firstImpedanceExponent);
     frame.plotTop = frame.plotBottom - frame.twipsPerImpedanceDecade * impedanceDecades;
     return frame;
 }

@@ -61,7 +61,8 @@ inline double frequencySpanDecades(const PlotViewFrame& view) {
 struct AxisTick {
     double value = 0; // hertz or ohms
     bool major = false;
-    std::string label; // majors only: "10^ 6 " where the view shows whole decades, else "2 MHz", "0.05"
+    std::string
+        label; // majors only: "10^ 6 " where the view shows whole decades, else "2 MHz", "0.05"
 };
 
 // The ticks of each axis, in increasing value: each decade as the fixed frame

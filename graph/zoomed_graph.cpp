@@ -49,14 +49,15 @@ class ViewPainter {
         painter_.setPen(QPen(colour, lineWidth_, Qt::SolidLine, Qt::SquareCap));
         painter_.drawLine(at(x1, y1), at(x2, y2));
     }
+    // Segment by segment, each with both its end pixels, as the canvas's
+    // lines are drawn on the screen: a polyline's thin segments shorter than
+    // a pixel can leave gaps.
     void polyline(const QPolygonF& twips, QColor colour) {
         painter_.setPen(QPen(colour, lineWidth_, Qt::SolidLine, Qt::SquareCap));
-        QPolygonF points;
-        points.reserve(twips.size());
-        for (const QPointF& point : twips) {
-            points << at(point.x(), point.y());
+        for (int i = 1; i < twips.size(); ++i) {
+            painter_.drawLine(at(twips[i - 1].x(), twips[i - 1].y()),
+                              at(twips[i].x(), twips[i].y()));
         }
-        painter_.drawPolyline(points);
     }
     // Texts by the top-left corner of their line box, in twips.
     void text(double x, double y, const QString& text, QColor colour) {
@@ -117,9 +118,8 @@ ShownAxisLabels paintFrame(ViewPainter& paint, const PlotViewFrame& view) {
         }
         const QString label = QString::fromStdString(tick.label);
         const double width = paint.textWidth(label.trimmed());
-        const double left = label.startsWith(QStringLiteral("10^"))
-                                ? x - frequencyLabelLeftOfTick
-                                : x - width / 2;
+        const double left =
+            label.startsWith(QStringLiteral("10^")) ? x - frequencyLabelLeftOfTick : x - width / 2;
         if (left < labelsEndAt + labelGap) {
             continue;
         }
@@ -140,10 +140,10 @@ ShownAxisLabels paintFrame(ViewPainter& paint, const PlotViewFrame& view) {
         if (top + paint.textHeight() > labelsTopAt - labelGap / 2) {
             continue;
         }
-        const double left = label.startsWith(QStringLiteral("10^"))
-                                ? f.plotLeft - impedanceLabelLeftOfAxis
-                                : f.plotLeft - majorTickHalfLength - labelGap -
-                                      paint.textWidth(label);
+        const double left =
+            label.startsWith(QStringLiteral("10^"))
+                ? f.plotLeft - impedanceLabelLeftOfAxis
+                : f.plotLeft - majorTickHalfLength - labelGap - paint.textWidth(label);
         paint.text(left, top, label, black);
         labelsTopAt = top;
         shown.impedance.push_back(label);
@@ -165,15 +165,16 @@ bool inView(const PlotViewFrame& view, double frequencyHz) {
 std::vector<QPolygonF> curveInView(const DrawnCurve& curve, const PlotViewFrame& view,
                                    double pointsPerTwip) {
     std::vector<QPolygonF> pieces;
-    const double low = std::max(view.lowFrequencyExponent,
-                                static_cast<double>(curve.run.range.startExponent));
-    const double high = std::min(view.highFrequencyExponent,
-                                 static_cast<double>(curve.run.range.endExponent));
+    const double low =
+        std::max(view.lowFrequencyExponent, static_cast<double>(curve.run.range.startExponent));
+    const double high =
+        std::min(view.highFrequencyExponent, static_cast<double>(curve.run.range.endExponent));
     if (!(low < high) || lastBankSlot(curve.run.valueCount) < 1) {
         return pieces;
     }
     const double widthTwips = viewX(view, std::pow(10.0, high)) - viewX(view, std::pow(10.0, low));
-    const int samples = std::clamp(static_cast<int>(std::ceil(widthTwips * pointsPerTwip)), 2, 40000);
+    const int samples =
+        std::clamp(static_cast<int>(std::ceil(widthTwips * pointsPerTwip)), 2, 40000);
     std::vector<double> hertz;
     hertz.reserve(static_cast<size_t>(samples) + curve.run.turningPoints.size());
     for (int i = 0; i < samples; ++i) {
@@ -217,8 +218,8 @@ std::vector<QPolygonF> curveInView(const DrawnCurve& curve, const PlotViewFrame&
 bool holdsGrid(const Canvas& graph) {
     const GraphFrame& f = fixedFrame;
     const float row = static_cast<float>(Canvas::pixelY(static_cast<float>(f.plotTop)));
-    const float from = static_cast<float>(
-        Canvas::pixelX(static_cast<float>(f.plotLeft - majorTickHalfLength)));
+    const float from =
+        static_cast<float>(Canvas::pixelX(static_cast<float>(f.plotLeft - majorTickHalfLength)));
     const float to = static_cast<float>(Canvas::pixelX(static_cast<float>(f.plotRight)));
     for (const DisplayItem& item : graph.displayList().items()) {
         if (item.kind == DisplayItem::Kind::Line && item.y1 == row && item.y2 == row &&
@@ -246,8 +247,9 @@ ShownAxisLabels paintZoomedGraph(QPainter& painter, const Canvas& graph, const P
         paintGrid(paint, view);
     }
     painter.save();
-    painter.setClipRect(QRectF(paint.at(f.plotLeft, f.plotTop), paint.at(f.plotRight, f.plotBottom)),
-                        Qt::IntersectClip);
+    painter.setClipRect(
+        QRectF(paint.at(f.plotLeft, f.plotTop), paint.at(f.plotRight, f.plotBottom)),
+        Qt::IntersectClip);
     // A point or two to each device pixel across.
     const double pointsPerTwip = 2 * scale * how.devicePixelRatio;
     for (const DrawnCurve& curve : curves) {

@@ -51,8 +51,8 @@ class GraphWindowZoom : public OffscreenUiTest {
     }
     void wheel(QPoint position, int notches) {
         QWheelEvent event(QPointF(position), QPointF(view->mapToGlobal(position)), QPoint(),
-                          QPoint(0, 120 * notches), Qt::NoButton, Qt::NoModifier,
-                          Qt::NoScrollPhase, false);
+                          QPoint(0, 120 * notches), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                          false);
         QCoreApplication::sendEvent(view, &event);
     }
     void drag(QPoint from, QPoint to) {
@@ -101,15 +101,13 @@ TEST_F(GraphWindowZoom, TheWheelZoomsAboutThePointerAndTheLabelsFollow) {
     wheel(pointer, 1);
     const PlotViewFrame once = graph1.plotView();
     EXPECT_NEAR(frequencySpanDecades(once), 5 / ZoomPanControl::notchFactor, 1e-12);
-    EXPECT_NEAR(*viewFrequencyAt(once, pointerX, 2500), underPointer,
-                underPointer * 1e-9)
+    EXPECT_NEAR(*viewFrequencyAt(once, pointerX, 2500), underPointer, underPointer * 1e-9)
         << "the frequency under the pointer keeps its place";
 
     wheel(pointer, 9);
     const PlotViewFrame zoomed = graph1.plotView();
     EXPECT_LT(frequencySpanDecades(zoomed), 1);
-    EXPECT_NEAR(*viewFrequencyAt(zoomed, pointerX, 2500), underPointer,
-                underPointer * 1e-9);
+    EXPECT_NEAR(*viewFrequencyAt(zoomed, pointerX, 2500), underPointer, underPointer * 1e-9);
     const ShownAxisLabels labels = labelsShown();
     ASSERT_GE(labels.frequency.size(), 3u);
     ASSERT_GE(labels.impedance.size(), 3u);
@@ -137,8 +135,8 @@ TEST_F(GraphWindowZoom, ADragPansTheViewWithoutCopyingTheReadout) {
     drag(from, to);
     const double plotWidth = 8000 * view->pixelsPerTwip();
     const double plotHeight = 5200 * view->pixelsPerTwip();
-    const PlotViewFrame expected = pan(PlotViewFrame{6, 8, -3, -1}, -80 / plotWidth,
-                                       -40 / plotHeight);
+    const PlotViewFrame expected =
+        pan(PlotViewFrame{6, 8, -3, -1}, -80 / plotWidth, -40 / plotHeight);
     const PlotViewFrame panned = graph1.plotView();
     EXPECT_NEAR(panned.lowFrequencyExponent, expected.lowFrequencyExponent, 1e-12);
     EXPECT_NEAR(panned.highImpedanceExponent, expected.highImpedanceExponent, 1e-12);
@@ -189,8 +187,8 @@ TEST_F(GraphWindowZoom, TheReadoutAndItsMarkerStayTrueInAZoomedView) {
     QTest::mouseMove(view, at(300, 3000)); // off the plot
     view->setFocus();
     QTest::keyClick(view, Qt::Key_Right);
-    const double middle = std::pow(10.0, (zoomed.lowFrequencyExponent +
-                                          zoomed.highFrequencyExponent) / 2);
+    const double middle =
+        std::pow(10.0, (zoomed.lowFrequencyExponent + zoomed.highFrequencyExponent) / 2);
     QTest::keyClick(view, Qt::Key_Right);
     const double step = readoutStepDecades * frequencySpanDecades(zoomed) / 5;
     const double moved = middle * std::pow(10.0, step);
@@ -219,7 +217,8 @@ TEST_F(GraphWindowZoom, TheWindowGrowsAndThePlotWithIt) {
     EXPECT_NEAR(view->pixelsPerTwip(), scaleAtFirst * 1.5, scaleAtFirst * 0.02);
     // The buttons keep their sizes and their distance from the bottom edge.
     EXPECT_EQ(print->size(), printAtFirst.size());
-    EXPECT_EQ(graph1.height() - print->geometry().bottom(), designed.height() - printAtFirst.bottom());
+    EXPECT_EQ(graph1.height() - print->geometry().bottom(),
+              designed.height() - printAtFirst.bottom());
     // The plot's texts end above the readout, which is above the buttons.
     EXPECT_LT(view->viewAt(QPointF(0, 6830)).y(), readout->geometry().top() + 1);
     EXPECT_LT(readout->geometry().bottom(), print->geometry().top());

@@ -43,7 +43,12 @@ const ViewCase viewCases[] = {
     // Out about a point near an edge: as wide as asked, shifted back inside.
     {"ZoomOutNearTheEdgeShiftsInside", {5, 6, -5, -4}, Move::Zoom, 0.1, 0.1, 0.5, {5, 7, -5, -3}},
     // Never narrower than the narrowest view.
-    {"ZoomInStopsAtTheNarrowest", {7, 7.002, -1, -0.998}, Move::Zoom, 0.5, 0.5, 100,
+    {"ZoomInStopsAtTheNarrowest",
+     {7, 7.002, -1, -0.998},
+     Move::Zoom,
+     0.5,
+     0.5,
+     100,
      {7.0005, 7.0015, -0.9995, -0.9985}},
     // A factor that is no factor leaves the view.
     {"ZoomByNothing", {6, 7, -1, 0}, Move::Zoom, 0.5, 0.5, 0, {6, 7, -1, 0}},
@@ -233,12 +238,11 @@ TEST(CurveInView, PassesThroughEveryTurningPointAndFollowsTheBank) {
     }
     // Each point is the bank's |Z| there, worked out independently.
     for (int i = 0; i < points.size(); i += 97) {
-        const double hertz = std::pow(10.0, view.lowFrequencyExponent +
-                                                (points[i].x() - 1000) / 8000 *
-                                                    frequencySpanDecades(view));
-        const long double admittance =
-            std::abs(1.0L / seriesRlcImpedance(oneCapacitor, hertz) +
-                     1.0L / seriesRlcImpedance(second, hertz));
+        const double hertz =
+            std::pow(10.0, view.lowFrequencyExponent +
+                               (points[i].x() - 1000) / 8000 * frequencySpanDecades(view));
+        const long double admittance = std::abs(1.0L / seriesRlcImpedance(oneCapacitor, hertz) +
+                                                1.0L / seriesRlcImpedance(second, hertz));
         EXPECT_NEAR(points[i].y(), viewY(view, static_cast<double>(1 / admittance)), 0.01);
     }
 }
