@@ -8,8 +8,8 @@
 #include "graph/light_palette.h"
 #include "graph/window_twips.h"
 #include "mainwindow/about.h"
+#include "mainwindow/add_part.h"
 #include "mainwindow/field_rules_wiring.h"
-#include "mainwindow/list_part.h"
 #include "mainwindow/logo.h"
 #include "mainwindow/net_dialog.h"
 #include "mainwindow/optimise_dialog.h"
@@ -307,25 +307,8 @@ void Form1::graphWindowClosed() {
 
 // ---- Menus ----
 
-void Form1::addPartFromTouchstone() {
-    // The list is named before the part is chosen: a wrong list is said first.
-    const std::string listPath = controls_.inputFileField->text().toStdString();
-    if (const std::string problem = listFileProblem(listPath); !problem.empty()) {
-        showMessageBox(this, QString::fromStdString(problem));
-        return;
-    }
-    FileDialogRequest request;
-    request.kind = FileDialogKind::Open;
-    request.proposedPath = touchstonePath_;
-    request.nameFilters = {QStringLiteral("Touchstone files (*.s1p *.s2p *.S1P *.S2P)"),
-                           QStringLiteral("All files (*)")};
-    const std::optional<QString> chosen = askFileName(this, request);
-    if (!chosen) {
-        return;
-    }
-    touchstonePath_ = *chosen;
-    const AddedPart added = addTouchstonePart(chosen->toStdString(), listPath);
-    showMessageBox(this, QString::fromStdString(addedPartMessage(added, listPath)));
+void Form1::addPartFromMakersData() {
+    bypass::addPartFromMakersData(this, controls_.inputFileField->text(), makersDataPath_);
 }
 
 void Form1::chooseNet() {

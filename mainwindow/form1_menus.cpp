@@ -27,9 +27,9 @@ void Form1::createMenus() {
 
     QMenu* file = bar->addMenu(QStringLiteral("&File"));
     file->setObjectName(QStringLiteral("fileMenu"));
-    QAction* addPart = file->addAction(QStringLiteral("Add Part from &Touchstone..."));
-    addPart->setObjectName(QStringLiteral("addPartFromTouchstone"));
-    connect(addPart, &QAction::triggered, this, &Form1::addPartFromTouchstone);
+    QAction* addPart = file->addAction(QStringLiteral("Add Part from &Maker's Data..."));
+    addPart->setObjectName(QStringLiteral("addPartFromMakersData"));
+    connect(addPart, &QAction::triggered, this, &Form1::addPartFromMakersData);
     QAction* net = file->addAction(QStringLiteral("&Net..."));
     net->setObjectName(QStringLiteral("netFileItem"));
     connect(net, &QAction::triggered, this, &Form1::chooseNet);
