@@ -7,6 +7,9 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <sstream>
+
 namespace bypass {
 namespace {
 
@@ -105,6 +108,30 @@ TEST_F(BatchProgram, UsageErrorsExitTwo) {
     BatchRun help = run("--help");
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_NE(help.out.find("--resistance"), std::string::npos);
+}
+
+// The columns a line takes on a terminal: its characters (UTF-8), no tab.
+size_t columnsOf(const std::string& line) {
+    return static_cast<size_t>(std::count_if(line.begin(), line.end(), [](char c) {
+        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    }));
+}
+
+// The help and the usage a usage error prints fit a terminal of 80 columns.
+TEST_F(BatchProgram, HelpAndUsageLinesFitEightyColumns) {
+    const BatchRun help = run("--help");
+    ASSERT_EQ(help.exitCode, 0);
+    const BatchRun usage = run("--output x --bogus 1");
+    ASSERT_EQ(usage.exitCode, 2);
+    for (const std::string& text : {help.out, usage.err}) {
+        std::istringstream lines(text);
+        size_t count = 0;
+        for (std::string line; std::getline(lines, line); ++count) {
+            EXPECT_LE(columnsOf(line), 80u) << "\"" << line << "\"";
+            EXPECT_EQ(line.find('\t'), std::string::npos) << "\"" << line << "\"";
+        }
+        EXPECT_GT(count, 1u);
+    }
 }
 
 // Names that would make one output destroy another file of the run, or that
