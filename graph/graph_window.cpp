@@ -4,6 +4,7 @@
 #include "engine/sweep/sweep_frequency.h"
 #include "engine/tolerance/yield_text.h"
 #include "graph/canvas_view.h"
+#include "graph/contributor_item.h"
 #include "graph/curve_saving.h"
 #include "graph/graph_data_window.h"
 #include "graph/graph_picture.h"
@@ -166,6 +167,16 @@ GraphWindow::GraphWindow(GraphCanvases& canvases, GraphDataWindow& dataWindow, Q
     stepResponseItem->setObjectName(QStringLiteral("StepResponse"));
     connect(stepResponseItem, &QAction::triggered, this, &GraphWindow::showStepResponse);
     view_->addAction(stepResponseItem);
+    contributors_ = new ContributorItem(*view_);
+    connect(contributors_, &ContributorItem::changed, view_, [this] { view_->update(); });
+    // Screen only: the envelope under the curves, the contributors over them.
+    view_->setOverlay([this](QPainter& painter, double pixelsPerTwip) {
+        if (envelope_) {
+            paintToleranceEnvelope(painter, canvases_.frame, *envelope_, pixelsPerTwip);
+        }
+        contributors_->paint(painter, canvases_.frame, canvases_.graph.font(), pixelsPerTwip,
+                             view_->devicePixelRatioF());
+    });
     showDrawnCurves(noCurves);
 }
 
@@ -181,8 +192,9 @@ void GraphWindow::showDrawnCurves(const std::vector<DrawnCurve>& curves) {
                              "curve to save"));
     if (!any && envelope_) {
         envelope_.reset();
-        view_->setOverlay(nullptr);
+        view_->update();
     }
+    contributors_->showDrawnCurves(curves);
     const std::string why = any ? whyNoToleranceEnvelope(curves.back())
                                 : std::string("No run has completed since the graph was cleared");
     envelopeAction_->setEnabled(why.empty());
@@ -227,11 +239,7 @@ void GraphWindow::showToleranceEnvelope() {
         return;
     }
     envelope_ = std::move(result.envelope);
-    view_->setOverlay([this](QPainter& painter, double pixelsPerTwip) {
-        if (envelope_) {
-            paintToleranceEnvelope(painter, canvases_.frame, *envelope_, pixelsPerTwip);
-        }
-    });
+    view_->update();
     dataWindow_.addToleranceYield(
         QString::fromStdString(curveLabel(curve) + ": " + yieldSentence(result)));
 }
