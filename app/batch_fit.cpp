@@ -1,8 +1,8 @@
 #include "app/batch_fit.h"
 
+#include "engine/analysis/makers_data.h"
 #include "engine/files/list_append.h"
 #include "engine/files/output_file.h"
-#include "engine/files/spice_model.h"
 
 namespace bypass {
 
@@ -30,39 +30,18 @@ FitOutcome runFit(const FitRequest& request) {
 
     // Every file is fitted before anything is printed or written: one that
     // cannot be read leaves the list as it was.
+    MakersDataOptions options;
+    options.part = request.part;
+    options.subcircuit = request.subcircuit;
+    options.modelPointsPerDecade = request.modelPointsPerDecade;
     std::vector<std::string> lines;
     for (const std::string& file : request.files) {
-        if (isSpiceModelName(file)) {
-            SpiceModelPartOptions model;
-            model.band = request.part.band;
-            model.pointsPerDecade = request.modelPointsPerDecade;
-            model.count = request.part.count;
-            model.method = request.part.method;
-            model.subcircuit = request.subcircuit;
-            const SpiceModelParts parts = fitSpiceModelParts(file, model);
-            if (!parts.error.empty()) {
-                return refuse(parts.error);
-            }
-            outcome.err += printableName(file) + ": " + modelPointsText(parts) + "\n";
-            for (const SpiceModelPart& part : parts.parts) {
-                outcome.err += printableName(file) + " " + printableName(part.subcircuit) + ": " +
-                               part.part.summary + "\n";
-                if (!part.part.fit.warning.empty()) {
-                    outcome.err += part.part.fit.warning + "\n";
-                }
-                lines.push_back(part.part.listLine);
-            }
-            continue;
+        const MakersDataFit fit = fitMakersData(file, options);
+        if (!fit.error.empty()) {
+            return refuse(fit.error);
         }
-        const TouchstonePart part = fitTouchstonePart(file, request.part);
-        if (!part.error.empty()) {
-            return refuse(part.error);
-        }
-        outcome.err += printableName(file) + ": " + part.summary + "\n";
-        if (!part.fit.warning.empty()) {
-            outcome.err += part.fit.warning + "\n";
-        }
-        lines.push_back(part.listLine);
+        outcome.err += fit.summary;
+        lines.insert(lines.end(), fit.listLines.begin(), fit.listLines.end());
     }
 
     if (appending) {

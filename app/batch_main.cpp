@@ -178,12 +178,20 @@ int main(int argc, char** argv) {
         return 1;
     }
     const bypass::TransientRequest& transientRequest = options.transient;
+    std::optional<bypass::TransientRun> step;
     if (transientRequest.stepGiven) {
         if (std::string refused = bypass::transientRefusal(transientRequest, settings.net);
             !refused.empty()) {
             std::cerr << refused << "\n";
             return 1;
         }
+        // The step response is worked out by the run once its net is known
+        // and before its report is opened: a net that cannot give one
+        // refuses the run, and nothing is written.
+        runOptions.netCheck = [&step, &transientRequest](const bypass::NetCircuit& circuit) {
+            step = bypass::runTransient(transientRequest, circuit);
+            return step->response ? std::string() : step->err;
+        };
     }
     bypass::applyTarget(request, settings);
     bypass::RunRequests requests;
@@ -195,15 +203,10 @@ int main(int argc, char** argv) {
         return 1; // no pictures
     }
     bypass::CompletedRun run = *recorded.completed;
-    if (transientRequest.stepGiven) {
-        bypass::TransientRun step =
-            bypass::runTransient(transientRequest, run.net, run.bank, run.valueCount);
-        std::cerr << step.err;
-        if (!step.response) {
-            return 1; // the run's other files are not written either
-        }
-        std::cout << step.out << std::flush;
-        run.transient = std::move(step.response);
+    if (step) {
+        std::cerr << step->err;
+        std::cout << step->out << std::flush;
+        run.transient = std::move(step->response);
     }
     bool allWritten = true;
     // With --contributors the picture is a copy of the canvas with the net's

@@ -137,13 +137,11 @@ std::string transientRefusal(const TransientRequest& request, const PowerNet& ne
     return {};
 }
 
-TransientRun runTransient(const TransientRequest& request, const PowerNet& net,
-                          const CapacitorBank& bank, double valueCount) {
+TransientRun runTransient(const TransientRequest& request, const NetCircuit& circuit) {
     TransientRun run;
-    const NetCircuit circuit = applyNet(net, bank, valueCount);
     StepResponseResult result = stepResponse(circuit, request.load);
     if (!result.response) {
-        run.err = result.error + "\n";
+        run.err = result.error;
         return run;
     }
     const StepResponse& response = *result.response;

@@ -1,9 +1,8 @@
 // The batch program's step response: --step-load and what goes with it,
-// refused before the run when the net cannot hold the load, computed after a
-// completed run, printed, and written as CSV.
+// refused before the run when the net cannot hold the load, computed by the
+// run before its report is opened, printed after it, and written as CSV.
 #pragma once
 
-#include "engine/bank/capacitor_bank.h"
 #include "engine/net/power_net.h"
 #include "engine/transient/step_response.h"
 
@@ -36,10 +35,11 @@ struct TransientRun {
     std::string err; // for standard error: the note on the plane's loss, a refusal
 };
 
-// The step response of the completed run's bank in its net, with the lines
-// it prints.
-TransientRun runTransient(const TransientRequest& request, const PowerNet& net,
-                          const CapacitorBank& bank, double valueCount);
+// The step response of the run's bank in its net (the circuit the run
+// sweeps), with the lines it prints. Asked by the run before its report is
+// opened, so a net whose response cannot be had refuses the run before
+// anything is written.
+TransientRun runTransient(const TransientRequest& request, const NetCircuit& circuit);
 
 // Writes --transient and --worst-waveform; appends a message per file that
 // could not be written. Returns whether every file was written.

@@ -6,6 +6,7 @@
 #include "graph/light_palette.h"
 #include "graph/text_report_dialog.h"
 #include "graph/window_twips.h"
+#include "platform/screen_fit.h"
 
 #include <QCloseEvent>
 #include <QLabel>
@@ -37,6 +38,8 @@ void setColour(QWidget* widget, QPalette::ColorRole role, QColor colour) {
 
 GraphDataWindow::GraphDataWindow(GraphCanvases& canvases, QWidget* parent)
     : QWidget(parent, Qt::Window), canvases_(canvases), curves_(&noCurves) {
+    // Its whole frame on the screen, whatever the scale.
+    keepOnScreenWhenShown(*this);
     setObjectName(QStringLiteral("Form4"));
     // Light, as the canvas it shows, whatever the desktop's.
     setPalette(lightWindowPalette());

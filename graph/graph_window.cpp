@@ -18,6 +18,7 @@
 #include "graph/window_twips.h"
 #include "platform/file_dialog.h"
 #include "platform/message_box.h"
+#include "platform/screen_fit.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -65,6 +66,8 @@ QString proposedCurveName(const DrawnCurve& curve) {
 GraphWindow::GraphWindow(GraphCanvases& canvases, GraphDataWindow& dataWindow, QWidget* parent)
     : QWidget(parent, Qt::Window), canvases_(canvases), printing_(canvases, dataWindow),
       curves_(&noCurves), dataWindow_(dataWindow) {
+    // Its whole frame on the screen, whatever the scale.
+    keepOnScreenWhenShown(*this);
     setObjectName(QStringLiteral("graph1"));
     // Light, as the canvas it shows, whatever the desktop's.
     setPalette(lightWindowPalette());

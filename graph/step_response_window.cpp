@@ -3,6 +3,7 @@
 #include "engine/files/output_file.h"
 #include "engine/net/power_net.h"
 #include "engine/transient/transient_csv.h"
+#include "platform/screen_fit.h"
 
 #include <QBuffer>
 #include <QCheckBox>
@@ -152,6 +153,8 @@ QString numberText(double value) {
 } // namespace
 
 StepResponseWindow::StepResponseWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
+    // Its whole frame on the screen, whatever the scale.
+    keepOnScreenWhenShown(*this);
     setWindowTitle(QStringLiteral("Step Response"));
     ampsEdit_ = new QLineEdit(QStringLiteral("1"), this);
     ampsEdit_->setObjectName(QStringLiteral("StepAmps"));

@@ -1,4 +1,5 @@
 #include "graph/text_report_dialog.h"
+#include "platform/screen_fit.h"
 
 #include <QClipboard>
 #include <QDialogButtonBox>
@@ -30,6 +31,8 @@ QFont fixedPitchFont() {
 
 TextReportDialog::TextReportDialog(const QString& title, const QString& text, QWidget* parent)
     : QDialog(parent) {
+    // Its whole frame on the screen, whatever the scale.
+    keepOnScreenWhenShown(*this);
     setObjectName(QStringLiteral("textReport"));
     setWindowTitle(title);
 

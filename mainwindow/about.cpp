@@ -2,6 +2,7 @@
 
 #include "graph/window_twips.h"
 #include "mainwindow/window_style.h"
+#include "platform/screen_fit.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -10,6 +11,8 @@
 namespace bypass {
 
 About::About(QWidget* parent) : QWidget(parent, Qt::Window) {
+    // Its whole frame on the screen, whatever the scale.
+    keepOnScreenWhenShown(*this);
     setObjectName(QStringLiteral("About"));
     setWindowTitle(QStringLiteral("About Tessaro's Bypass Cap Calc."));
     setFont(designFont(Typeface::MsSansSerif, 8.25, Weight::Bold));

@@ -8,9 +8,8 @@
 #include "graph/light_palette.h"
 #include "graph/window_twips.h"
 #include "mainwindow/about.h"
+#include "mainwindow/add_part.h"
 #include "mainwindow/field_rules_wiring.h"
-#include "mainwindow/help_command.h"
-#include "mainwindow/list_part.h"
 #include "mainwindow/logo.h"
 #include "mainwindow/net_dialog.h"
 #include "mainwindow/optimise_dialog.h"
@@ -18,9 +17,9 @@
 #include "mainwindow/rail_target_dialog.h"
 #include "mainwindow/run_display.h"
 #include "mainwindow/run_progress.h"
-#include "mainwindow/screen_fit.h"
 #include "mainwindow/window_style.h"
 #include "platform/message_box.h"
+#include "platform/screen_fit.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -32,7 +31,6 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
 #include <QMenuBar>
 #include <QPixmap>
 #include <QPlainTextEdit>
@@ -111,6 +109,7 @@ Form1::Form1(QWidget* parent) : QMainWindow(parent) {
             });
     createMenus();
     placeOnScreen(clientArea);
+    keepOnScreenWhenShown(*this);
     controls_.valueCountField->setFocus();
 
     rules_ = new FieldRulesWiring(controls_, runState_, fileDialog_, this);
@@ -158,89 +157,10 @@ void Form1::placeOnScreen(QRect clientArea) {
     const QRect designed = clientArea.adjusted(0, -menuHeight, 0, 0);
     const QScreen* screen = QGuiApplication::primaryScreen();
     const QRect available = screen != nullptr ? screen->availableGeometry() : designed;
-    const int border = 4;
-    const QMargins frame(border, style()->pixelMetric(QStyle::PM_TitleBarHeight) + border, border,
-                         border);
-    const QRect placed = clientAreaOnScreen(designed, frame, available,
+    const QRect placed = clientAreaOnScreen(designed, windowFrameMargins(*this), available,
                                             style()->pixelMetric(QStyle::PM_ScrollBarExtent));
     setGeometry(placed);
     setMinimumSize(placed.size());
-}
-
-void Form1::createMenus() {
-    QMenuBar* bar = menuBar();
-    // The regular weight of the window's face: its narrow blank leaves room on
-    // the bar for every title after the three blank ones.
-    bar->setFont(designFont(Typeface::MsSansSerif, 8.25, Weight::Regular));
-
-    QMenu* file = bar->addMenu(QStringLiteral("&File"));
-    file->setObjectName(QStringLiteral("fileMenu"));
-    QAction* addPart = file->addAction(QStringLiteral("Add Part from &Touchstone..."));
-    addPart->setObjectName(QStringLiteral("addPartFromTouchstone"));
-    connect(addPart, &QAction::triggered, this, &Form1::addPartFromTouchstone);
-    QAction* net = file->addAction(QStringLiteral("&Net..."));
-    net->setObjectName(QStringLiteral("netFileItem"));
-    connect(net, &QAction::triggered, this, &Form1::chooseNet);
-    QAction* optimiseItem = file->addAction(QStringLiteral("&Optimise..."));
-    optimiseItem->setObjectName(QStringLiteral("optimise"));
-    connect(optimiseItem, &QAction::triggered, this, &Form1::optimise);
-
-    // Three blank titles push the real ones to the right. They can be
-    // clicked, and do nothing.
-    const std::pair<const char*, int> blankTitles[] = {
-        {"space1", 21}, {"space2", 26}, {"space3", 27}};
-    for (const auto& [name, blankCount] : blankTitles) {
-        QAction* title = bar->addAction(QString(blankCount, QLatin1Char(' ')));
-        title->setObjectName(QString::fromLatin1(name));
-    }
-
-    QMenu* backgroundMenu =
-        bar->addMenu(QStringLiteral("&Graph Background") + QString(13, QLatin1Char(' ')));
-    backgroundMenu->setObjectName(QStringLiteral("Space4"));
-    whiteBackgroundItem_ = backgroundMenu->addAction(QStringLiteral("&White Graph Background"));
-    whiteBackgroundItem_->setObjectName(QStringLiteral("Space4a"));
-    grayBackgroundItem_ = backgroundMenu->addAction(QStringLiteral("G&ray Graph Background"));
-    grayBackgroundItem_->setObjectName(QStringLiteral("Space4b"));
-    whiteBackgroundItem_->setCheckable(true);
-    grayBackgroundItem_->setCheckable(true);
-    showTickedBackground();
-    connect(whiteBackgroundItem_, &QAction::triggered, this,
-            [this] { chooseGraphBackground(whiteGraphBackground); });
-    connect(grayBackgroundItem_, &QAction::triggered, this,
-            [this] { chooseGraphBackground(grayGraphBackground); });
-
-    // These two act on their title; they have no drop-down.
-    QAction* aboutItem = bar->addAction(QStringLiteral(" &About "));
-    aboutItem->setObjectName(QStringLiteral("space5"));
-    connect(aboutItem, &QAction::triggered, this, &Form1::showAbout);
-    QAction* help = bar->addAction(QStringLiteral("&Help"));
-    help->setObjectName(QStringLiteral("Help"));
-    connect(help, &QAction::triggered, this, &Form1::showHelp);
-    helpItem_ = help;
-}
-
-// F1 opens the help and Ctrl+Q ends the program from any of the windows.
-void Form1::addWindowShortcuts() {
-    helpItem_->setShortcut(QKeySequence(Qt::Key_F1));
-    auto* end = new QAction(QStringLiteral("End"), this);
-    end->setObjectName(QStringLiteral("endShortcut"));
-    end->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
-    connect(end, &QAction::triggered, this, &Form1::endProgram);
-    addAction(end);
-    // Ctrl+Z undoes Clear graph until the next run, from any of the windows
-    // (a text field's own Undo comes first while it has the focus).
-    undoClearItem_ = new QAction(QStringLiteral("Undo Clear graph"), this);
-    undoClearItem_->setObjectName(QStringLiteral("undoClearGraph"));
-    undoClearItem_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
-    undoClearItem_->setEnabled(false);
-    connect(undoClearItem_, &QAction::triggered, this, &Form1::undoClearGraph);
-    addAction(undoClearItem_);
-    for (QWidget* window : {static_cast<QWidget*>(graphWindow_.get()),
-                            static_cast<QWidget*>(graphDataWindow_.get())}) {
-        window->addAction(helpItem_);
-        window->addAction(end);
-        window->addAction(undoClearItem_);
-    }
 }
 
 void Form1::connectGraphWindows() {
@@ -387,63 +307,14 @@ void Form1::graphWindowClosed() {
 
 // ---- Menus ----
 
-void Form1::addPartFromTouchstone() {
-    // The list is named before the part is chosen: a wrong list is said first.
-    const std::string listPath = controls_.inputFileField->text().toStdString();
-    if (const std::string problem = listFileProblem(listPath); !problem.empty()) {
-        showMessageBox(this, QString::fromStdString(problem));
-        return;
-    }
-    FileDialogRequest request;
-    request.kind = FileDialogKind::Open;
-    request.proposedPath = touchstonePath_;
-    request.nameFilters = {QStringLiteral("Touchstone files (*.s1p *.s2p *.S1P *.S2P)"),
-                           QStringLiteral("All files (*)")};
-    const std::optional<QString> chosen = askFileName(this, request);
-    if (!chosen) {
-        return;
-    }
-    touchstonePath_ = *chosen;
-    const AddedPart added = addTouchstonePart(chosen->toStdString(), listPath);
-    showMessageBox(this, QString::fromStdString(addedPartMessage(added, listPath)));
+void Form1::addPartFromMakersData() {
+    bypass::addPartFromMakersData(this, controls_.inputFileField->text(), makersDataPath_);
 }
 
 void Form1::chooseNet() {
     if (const std::optional<QString> chosen = NetDialog::ask(this, netFilePath_)) {
         netFilePath_ = *chosen;
     }
-}
-
-void Form1::chooseGraphBackground(QColor colour) {
-    if (runState_.curveNumber > 1) {
-        // The click has already moved the tick; put it back first.
-        showTickedBackground();
-        showMessageBox(this,
-                       QStringLiteral("Cannot change graph background while graph is present."));
-        return;
-    }
-    graphBackground_ = colour;
-    showTickedBackground();
-    graphWindow_->setGraphBackground(colour);
-    graphDataWindow_->setGraphBackground(colour);
-}
-
-void Form1::showTickedBackground() {
-    whiteBackgroundItem_->setChecked(graphBackground_ == whiteGraphBackground);
-    grayBackgroundItem_->setChecked(graphBackground_ == grayGraphBackground);
-}
-
-void Form1::showAbout() {
-    if (!about_) {
-        about_ = std::make_unique<About>();
-    }
-    about_->show();
-    about_->raise();
-    about_->activateWindow();
-}
-
-void Form1::showHelp() {
-    openHelp(this, helpFilePath());
 }
 
 void Form1::targetFromRail() {

@@ -92,7 +92,9 @@ class Form1 : public QMainWindow {
     void optimise();
 
     // Menus.
-    void addPartFromTouchstone();
+    // "Add Part from Maker's Data...": a maker's Touchstone file or SPICE
+    // model fitted and added to the list file named in Input Filename.
+    void addPartFromMakersData();
     // "Net...": the power net file of the following runs.
     void chooseNet();
     void chooseGraphBackground(QColor colour);
@@ -108,7 +110,7 @@ class Form1 : public QMainWindow {
     std::unique_ptr<GraphWindow> graphWindow_;
     std::unique_ptr<About> about_;
     FileDialog fileDialog_;
-    QString touchstonePath_; // Add Part proposes the last Touchstone file chosen
+    QString makersDataPath_; // Add Part proposes the last maker's file chosen
     QString netFilePath_;    // the power net of every run from here; empty: none
     QColor graphBackground_ = whiteGraphBackground;
     WorkerPool* workerPool_ = nullptr;

@@ -2,6 +2,7 @@
 
 #include "engine/files/net_write.h"
 #include "platform/file_dialog.h"
+#include "platform/screen_fit.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -140,6 +141,8 @@ std::string netElementsText(const PowerNet& net) {
 }
 
 NetDialog::NetDialog(const QString& netFilePath, QWidget* parent) : QDialog(parent) {
+    // Its whole frame on the screen, whatever the scale.
+    keepOnScreenWhenShown(*this);
     setObjectName(QStringLiteral("netDialog"));
     setWindowTitle(QStringLiteral("Net"));
 

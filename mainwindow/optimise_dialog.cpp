@@ -8,6 +8,7 @@
 #include "mainwindow/rail_target_dialog.h"
 #include "platform/file_dialog.h"
 #include "platform/message_box.h"
+#include "platform/screen_fit.h"
 
 #include <QComboBox>
 #include <QFileInfo>
@@ -56,6 +57,8 @@ QString objectiveText(OptimiseObjective objective, double value) {
 } // namespace
 
 OptimiseDialog::OptimiseDialog(WorkerPool* pool, QWidget* parent) : QDialog(parent), search_(pool) {
+    // Its whole frame on the screen, whatever the scale.
+    keepOnScreenWhenShown(*this);
     setObjectName(QStringLiteral("optimise"));
     setWindowTitle(QStringLiteral("Optimise"));
 

@@ -1,6 +1,7 @@
 #include "mainwindow/rail_target_dialog.h"
 
 #include "engine/analysis/rail_target.h"
+#include "platform/screen_fit.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -21,6 +22,8 @@ constexpr const char* formulaAlone = "Z = V x ripple / I";
 } // namespace
 
 RailTargetDialog::RailTargetDialog(QWidget* parent) : QDialog(parent) {
+    // Its whole frame on the screen, whatever the scale.
+    keepOnScreenWhenShown(*this);
     setObjectName(QStringLiteral("railTarget"));
     setWindowTitle(QStringLiteral("Target from rail"));
 

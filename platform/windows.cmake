@@ -4,5 +4,6 @@ list(APPEND PLATFORM_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/beep.cpp
     ${CMAKE_CURRENT_LIST_DIR}/file_dialog.cpp
     ${CMAKE_CURRENT_LIST_DIR}/help_viewer.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/screen_fit.cpp
 )
 list(APPEND PLATFORM_LIBRARIES Qt6::Widgets)

@@ -1,7 +1,7 @@
 // A subcircuit laid out flat, with the checks that make its impedance between
 // its ports defined by its elements alone.
-#include "engine/files/file_problem.h"
 #include "engine/files/spice_model.h"
+#include "engine/files/spice_words.h"
 
 #include <map>
 #include <set>
@@ -9,10 +9,6 @@
 namespace bypass {
 
 namespace {
-
-std::string quoted(std::string_view text) {
-    return "\"" + printableName(text) + "\"";
-}
 
 struct Layout {
     const SpiceModel& model;
@@ -101,9 +97,9 @@ FlatCircuit flattenSubcircuit(const SpiceModel& model, std::string_view name,
     const SpiceSubcircuit* top = model.find(name);
     if (top == nullptr) {
         return refuse(std::max(model.lineCount, 1),
-                      "the file holds no subcircuit named " + quoted(name));
+                      "the file holds no subcircuit named " + quotedSpiceText(name));
     }
-    const std::string subject = "the subcircuit " + quoted(top->name);
+    const std::string subject = "the subcircuit " + quotedSpiceText(top->name);
     if (top->ports.size() != 2) {
         const size_t ports = top->ports.size();
         return refuse(top->line, subject + " has " + std::to_string(ports) +
@@ -127,8 +123,8 @@ FlatCircuit flattenSubcircuit(const SpiceModel& model, std::string_view name,
     for (size_t k = 0; k < circuit.elements.size(); ++k) {
         const FlatElement& element = circuit.elements[k];
         if (element.from == element.to) {
-            return refuse(element.line, "the element " + quoted(element.name) + " in " + subject +
-                                            " has its two ends on one node");
+            return refuse(element.line, "the element " + quotedSpiceText(element.name) + " in " +
+                                            subject + " has its two ends on one node");
         }
         onNode[static_cast<size_t>(element.from)].push_back(k);
         onNode[static_cast<size_t>(element.to)].push_back(k);
@@ -141,14 +137,15 @@ FlatCircuit flattenSubcircuit(const SpiceModel& model, std::string_view name,
     for (int port = 0; port < 2; ++port) {
         if (onNode[static_cast<size_t>(port)].empty()) {
             return refuse(top->line, subject + "'s port " +
-                                         quoted(top->ports[static_cast<size_t>(port)]) +
+                                         quotedSpiceText(top->ports[static_cast<size_t>(port)]) +
                                          " has no element on it");
         }
     }
     for (size_t node = 2; node < onNode.size(); ++node) {
         if (onNode[node].size() == 1) {
             const FlatElement& element = circuit.elements[onNode[node].front()];
-            return refuse(element.line, "the element " + quoted(element.name) + " in " + subject +
+            return refuse(element.line, "the element " + quotedSpiceText(element.name) + " in " +
+                                            subject +
                                             " ends on a node with no other element on it");
         }
     }
@@ -169,13 +166,14 @@ FlatCircuit flattenSubcircuit(const SpiceModel& model, std::string_view name,
         }
     }
     if (!reached[1]) {
-        return refuse(top->line, subject + "'s ports " + quoted(top->ports[0]) + " and " +
-                                     quoted(top->ports[1]) + " are not joined by its elements");
+        return refuse(top->line, subject + "'s ports " + quotedSpiceText(top->ports[0]) + " and " +
+                                     quotedSpiceText(top->ports[1]) +
+                                     " are not joined by its elements");
     }
     for (const FlatElement& element : circuit.elements) {
         if (!reached[static_cast<size_t>(element.from)]) {
-            return refuse(element.line, "the element " + quoted(element.name) + " in " + subject +
-                                            " is not joined to its ports");
+            return refuse(element.line, "the element " + quotedSpiceText(element.name) + " in " +
+                                            subject + " is not joined to its ports");
         }
     }
     return circuit;

@@ -1,5 +1,6 @@
 #include "engine/files/touchstone_parse.h"
 
+#include "engine/files/line_words.h"
 #include "engine/files/touchstone_words.h"
 
 #include <cmath>
@@ -266,7 +267,7 @@ bool parseTouchstoneLine(TouchstoneParse& parse, std::string_view text, std::int
     if (comment != std::string_view::npos) {
         text = text.substr(0, comment);
     }
-    std::vector<std::string_view> tokens = splitAtBlanks(text);
+    std::vector<std::string_view> tokens = wordsBetween(text, touchstoneBlanks);
     if (tokens.empty()) {
         return true;
     }

@@ -5,32 +5,6 @@
 
 namespace bypass {
 
-namespace {
-
-bool isBlank(char c) {
-    return c == ' ' || c == '\t';
-}
-
-} // namespace
-
-std::vector<std::string_view> splitAtBlanks(std::string_view text) {
-    std::vector<std::string_view> tokens;
-    size_t i = 0;
-    while (i < text.size()) {
-        while (i < text.size() && isBlank(text[i])) {
-            ++i;
-        }
-        size_t start = i;
-        while (i < text.size() && !isBlank(text[i])) {
-            ++i;
-        }
-        if (i > start) {
-            tokens.push_back(text.substr(start, i - start));
-        }
-    }
-    return tokens;
-}
-
 std::string upperCase(std::string_view text) {
     std::string upper(text);
     for (char& c : upper) {

@@ -7,13 +7,14 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace bypass {
 
 inline constexpr double degreesToRadians = std::numbers::pi / 180;
 
-std::vector<std::string_view> splitAtBlanks(std::string_view text);
+// The blanks between a Touchstone line's words.
+inline constexpr std::string_view touchstoneBlanks = " \t";
+
 std::string upperCase(std::string_view text);
 
 // A token shown in a message: in quotes, cut short, and without bytes that

@@ -57,6 +57,11 @@ RunOutcome runInternalBank(const RunSettings& settings, RunState& state, GraphOu
     if (!netRefused.empty()) {
         return run.refuse(netRefused); // the bank stays built
     }
+    if (net && options.netCheck) {
+        if (std::string refused = options.netCheck(*net); !refused.empty()) {
+            return run.refuse(refused);
+        }
+    }
 
     ReportFile report;
     if (std::optional<FileProblem> problem = report.create(settings.outputFileName)) {

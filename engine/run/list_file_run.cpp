@@ -105,6 +105,11 @@ RunOutcome runListFile(const RunSettings& settings, RunState& state, GraphOutput
 
     std::string netRefused;
     const std::unique_ptr<NetCircuit> net = runNetCircuit(run, netRefused);
+    if (net && options.netCheck) {
+        if (std::string refused = options.netCheck(*net); !refused.empty()) {
+            return run.refuseWhileRunning(refused);
+        }
+    }
     ReportFile report;
     if (std::optional<FileProblem> problem = report.create(settings.outputFileName)) {
         return run.end(RunOutcome::failed(std::move(*problem)));

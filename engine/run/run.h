@@ -11,6 +11,8 @@
 #include "engine/sweep/worker_pool.h"
 
 #include <atomic>
+#include <functional>
+#include <string>
 
 namespace bypass {
 
@@ -25,6 +27,12 @@ struct RunOptions {
     // the run then keeps a copy of both canvases to put back. A caller that
     // drops the graph of such a run anyway (the batch program) saves the copy.
     bool keepGraphOfFailedRuns = true;
+    // Asked once the bank is built and the run's power net applied to it,
+    // before the report is opened (a run without a net does not ask): a text
+    // refuses the run with it. A caller that needs more of the net than its
+    // impedance (the batch program's step response) so refuses before
+    // anything is written. Empty: nothing is asked.
+    std::function<std::string(const NetCircuit&)> netCheck = nullptr;
 };
 
 // Start: the internal-bank run in internal mode, the list-file run in file

@@ -153,6 +153,35 @@ TEST_F(TransientBatch, WithoutWorstCaseOnlyThePeakIsPrintedAndTheReportStaysAsIt
               std::vector<std::string>(plain.begin() + 2, plain.end() - 1));
 }
 
+// A net with no step response the engine can give (a regulator without
+// resistance around a capacitor of 1e-13 ohm: a resonance with next to no
+// loss) refuses the run before its report is opened: no report where there
+// was none, an earlier one as it was, no CSV and no turning point printed.
+TEST_F(TransientBatch, ANetWithoutAStepResponseRefusesBeforeAnythingIsWritten) {
+    write("lossless.txt", "startdata\n1, 10, 0.8, 1e-13, bulk\n");
+    write("lossless.toml", "[vrm]\nresistance_ohm = 0\ninductance_h = 3e-9\n");
+    const std::string arguments = "--list " + path("lossless.txt") + " --output " +
+                                  path("run.txt") + " --net " + path("lossless.toml") +
+                                  " --step-load 5 --transient " + path("droop.csv") + " --json " +
+                                  path("run.json");
+    for (const bool earlierReport : {false, true}) {
+        SCOPED_TRACE(earlierReport ? "over an earlier report" : "no report yet");
+        if (earlierReport) {
+            write("run.txt", "earlier report\n");
+        }
+        const TransientBatchResult result = run(arguments);
+        EXPECT_EQ(result.exitCode, 1) << result.out;
+        EXPECT_NE(result.err, "");
+        EXPECT_EQ(result.out, "") << "not even the turning points";
+        EXPECT_EQ(std::filesystem::exists(path("run.txt")), earlierReport);
+        if (earlierReport) {
+            EXPECT_EQ(read(path("run.txt")), "earlier report\n");
+        }
+        EXPECT_FALSE(std::filesystem::exists(path("droop.csv")));
+        EXPECT_FALSE(std::filesystem::exists(path("run.json")));
+    }
+}
+
 struct BadTransient {
     const char* name;
     const char* arguments; // after the list run; {net} is the net file

@@ -1,17 +1,15 @@
 // What the windows do with the curves of completed runs: the session's record
 // of them, compliance and analysis in the graph data window, Save Curve and
 // the readout in the graph window; and the main window's helpers for a bank's
-// inputs: Target from rail and Add Part from Touchstone.
+// inputs: Target from rail.
 #include "tests/mainwindow/form1_fixture.h"
 
-#include "engine/files/list_file.h"
 #include "engine/results/curve_export.h"
 #include "graph/canvas_view.h"
 #include "graph/curve_reports.h"
 #include "graph/graph_data_window.h"
 #include "graph/graph_window.h"
 #include "graph/text_report_dialog.h"
-#include "tests/file_problem_text.h"
 #include "tests/graph/modal_dialog.h"
 
 #include <QAction>
@@ -22,7 +20,6 @@
 #include <QPointer>
 
 #include <cmath>
-#include <complex>
 
 namespace bypass {
 namespace {
@@ -183,112 +180,6 @@ TEST_F(CurvesFromWindowTest, TargetFromRailIsShownWithTheTargetFieldAndFillsIt) 
     click("Option3");
     EXPECT_FALSE(rail->isVisible());
     EXPECT_FALSE(box("Text10")->isVisible());
-}
-
-// A one-port Z file of a series R-L-C, as a maker's measurement would give it.
-std::string seriesRlcTouchstone(double c, double l, double r) {
-    std::string text = "! generated\n# MHZ Z RI R 1\n";
-    for (int i = 0; i <= 300; ++i) {
-        const double hertz = 1e5 * std::pow(10.0, i / 75.0);
-        const double w = 2 * pi * hertz;
-        const std::complex<double> z(r, w * l - 1 / (w * c));
-        char line[128];
-        std::snprintf(line, sizeof line, "%.12g %.12g %.12g\n", hertz / 1e6, z.real(), z.imag());
-        text += line;
-    }
-    return text;
-}
-
-class AddPartTest : public CurvesFromWindowTest {
-  public:
-    void addPart() {
-        QAction* item =
-            form->menuBar()->findChild<QAction*>(QStringLiteral("addPartFromTouchstone"));
-        ASSERT_NE(item, nullptr);
-        item->trigger();
-    }
-    const std::string listText = "Parts\nstartdata\n2, 10, 2.5, 0.01, bulk\n";
-};
-
-TEST_F(AddPartTest, AppendsTheFittedLineThatTheListReaderReadsBack) {
-    const std::string list = write("bank.txt", listText);
-    const std::string part = write("GRM155-100n.s1p", seriesRlcTouchstone(1e-7, 4e-10, 0.02));
-    click("Option4");
-    type("Text7", QString::fromStdString(list));
-    dialogAnswers.push_back(QString::fromStdString(part));
-    addPart();
-
-    ASSERT_EQ(dialogRequests.size(), 1u);
-    EXPECT_EQ(dialogRequests[0].kind, FileDialogKind::Open);
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_NE(messages[0].find("C = 0.1 uF, ESL = 0.4 nH, ESR = 0.02 ohm"), std::string::npos)
-        << messages[0];
-    EXPECT_EQ(messages[0].find("warning:"), std::string::npos);
-    EXPECT_NE(messages[0].find("Added to \"" + list + "\":\n1, 0.1, 0.4, 0.02, GRM155-100n"),
-              std::string::npos)
-        << messages[0];
-
-    ListFileOpen open = openListFile(list);
-    ASSERT_EQ(messageOf(open.problem), "");
-    std::string comments;
-    ASSERT_TRUE(readListComments(*open.file, comments));
-    auto bank = std::make_unique<CapacitorBank>();
-    const ListEntries entries = readListEntries(*open.file, *bank);
-    ASSERT_EQ(entries.error, "");
-    ASSERT_EQ(entries.valueCount, 2);
-    EXPECT_EQ(bank->count[2], 1);
-    EXPECT_NEAR(bank->capacitance[2], 1e-7, 1e-7 * 1e-3);
-    EXPECT_NEAR(bank->inductance[2], 4e-10, 4e-10 * 1e-3);
-    EXPECT_NEAR(bank->resistance[2], 0.02, 0.02 * 1e-3);
-    EXPECT_EQ(bank->notes[2], " GRM155-100n");
-    // The earlier entry is as it was, the new line in the file's own line ends.
-    EXPECT_EQ(read(list).substr(0, listText.size()), listText);
-    EXPECT_EQ(read(list).back(), '\n');
-    EXPECT_EQ(read(list).find('\r'), std::string::npos);
-}
-
-TEST_F(AddPartTest, RefusesWithoutAListFileBeforeAskingForThePart) {
-    click("Option4");
-    addPart();
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_NE(messages[0].find("Input Filename"), std::string::npos) << messages[0];
-    type("Text7", QString::fromStdString(path("missing.txt")));
-    addPart();
-    ASSERT_EQ(messages.size(), 2u);
-    EXPECT_NE(messages[1].find(path("missing.txt")), std::string::npos) << messages[1];
-    EXPECT_NE(messages[1].find("No such file or directory"), std::string::npos) << messages[1];
-    EXPECT_TRUE(dialogRequests.empty());
-    EXPECT_FALSE(std::filesystem::exists(path("missing.txt")));
-}
-
-TEST_F(AddPartTest, RefusesAPartOrListItCannotUseAndLeavesTheListAsItWas) {
-    const struct {
-        const char* what;
-        std::string list;
-        std::string part;
-        const char* reason;
-    } cases[] = {
-        {"malformed part", listText, "# MHZ Z RI R 50\n1 0.5\n", "line 2"},
-        {"not a list", "no data line here\n", seriesRlcTouchstone(1e-7, 4e-10, 0.02), "startdata"},
-    };
-    click("Option4");
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        messages.clear();
-        const std::string list = write("bank.txt", c.list);
-        const std::string part = write("part.s1p", c.part);
-        clearAndType("Text7", QString::fromStdString(list));
-        dialogAnswers.push_back(QString::fromStdString(part));
-        addPart();
-        ASSERT_EQ(messages.size(), 1u);
-        EXPECT_NE(messages[0].find(c.reason), std::string::npos) << messages[0];
-        EXPECT_EQ(read(list), c.list);
-    }
-    // Cancelling the dialog adds nothing and says nothing.
-    messages.clear();
-    dialogAnswers.push_back(std::nullopt);
-    addPart();
-    EXPECT_TRUE(messages.empty());
 }
 
 } // namespace

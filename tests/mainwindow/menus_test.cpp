@@ -69,7 +69,7 @@ TEST_F(MenusTest, MenuBarHoldsTheTitlesInOrder) {
     }
     const QList<QAction*> fileItems = titles[0]->menu()->actions();
     ASSERT_EQ(fileItems.size(), 3);
-    EXPECT_EQ(fileItems[0]->text(), "Add Part from &Touchstone...");
+    EXPECT_EQ(fileItems[0]->text(), "Add Part from &Maker's Data...");
     EXPECT_EQ(fileItems[1]->text(), "&Net...");
     EXPECT_EQ(fileItems[2]->text(), "&Optimise...");
     const QList<QAction*> items = titles[4]->menu()->actions();

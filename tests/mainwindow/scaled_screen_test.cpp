@@ -3,6 +3,14 @@
 // places and scrolls, and every control can be brought into view.
 #include "tests/mainwindow/form1_fixture.h"
 
+#include "graph/graph_data_window.h"
+#include "graph/graph_window.h"
+#include "graph/step_response_window.h"
+#include "graph/text_report_dialog.h"
+#include "mainwindow/net_dialog.h"
+#include "mainwindow/optimise_dialog.h"
+#include "mainwindow/rail_target_dialog.h"
+
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -115,6 +123,35 @@ TEST_F(ScaledScreenTest, TabBringsEachControlItLandsOnIntoView) {
     } while (focused != first && visited.size() < 40);
     for (const char* name : {"Command1", "Command2", "Text9", "Text10", "Text7", "Option9"}) {
         EXPECT_NE(std::find(visited.begin(), visited.end(), name), visited.end()) << name;
+    }
+}
+
+// Every other window too: shown at 200 %, its whole frame lies on the screen's
+// free area (the graph data window was designed 30 points past its bottom).
+TEST_F(ScaledScreenTest, EveryWindowIsShownWithItsWholeFrameOnTheScreen) {
+    const QRect available = screen->availableGeometry();
+    NetDialog net{QString()};
+    OptimiseDialog optimise{nullptr};
+    RailTargetDialog rail;
+    StepResponseWindow stepResponse;
+    TextReportDialog report{QStringLiteral("Report"), QStringLiteral("text")};
+    const std::pair<const char*, QWidget*> windows[] = {
+        {"graph1", &form->graphWindow()},
+        {"Form4", &form->graphDataWindow()},
+        {"Net...", &net},
+        {"Optimise...", &optimise},
+        {"Target from rail...", &rail},
+        {"Step Response", &stepResponse},
+        {"text report", &report},
+    };
+    for (const auto& [name, window] : windows) {
+        window->show();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(available.contains(window->frameGeometry()))
+            << name << ": frame " << testing::PrintToString(window->frameGeometry());
+        EXPECT_GE(window->width(), window->minimumWidth()) << name;
+        EXPECT_GE(window->height(), window->minimumHeight()) << name;
+        window->hide();
     }
 }
 

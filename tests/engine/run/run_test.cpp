@@ -230,5 +230,47 @@ TEST_F(RunTest, ASecondRunCannotStartWhileOneIsInFlight) {
     EXPECT_EQ(state->curveNumber, 3);
 }
 
+// The caller's check of the net refuses the run before its report is opened:
+// an earlier report of that name stays as it was, nothing is drawn and no
+// point is reported; the check sees the net the run would sweep.
+TEST_F(RunTest, TheCallersNetCheckRefusesBeforeTheReportInBothModes) {
+    writeFile(folder / "caps.txt", "startdata\n2, 10, 2.5, 0.01\n");
+    for (const RunMode mode : {RunMode::InternalBank, RunMode::ListFile}) {
+        SCOPED_TRACE(mode == RunMode::InternalBank ? "internal bank" : "list file");
+        writeFile(folder / "report.txt", "earlier report");
+        RunSettings settings = internalSettings();
+        settings.mode = mode;
+        settings.inputFileName = path("caps.txt");
+        VrmModel vrm;
+        vrm.resistanceOhms = 0.002;
+        settings.net.vrm = vrm;
+        RunOptions options;
+        std::vector<double> checkedVrmOhms;
+        options.netCheck = [&checkedVrmOhms](const NetCircuit& circuit) {
+            checkedVrmOhms.push_back(circuit.vrm ? circuit.vrm->resistanceOhms : -1);
+            return std::string("the net cannot be used");
+        };
+        events.lines.clear();
+        graph.calls.clear();
+        const RunOutcome outcome = run(settings, options);
+        EXPECT_EQ(outcome.kind(), RunOutcome::Kind::Refused);
+        EXPECT_EQ(outcome.message(), "the net cannot be used");
+        EXPECT_EQ(checkedVrmOhms, std::vector<double>{0.002});
+        EXPECT_TRUE(graph.calls.empty());
+        for (const std::string& line : events.lines) {
+            EXPECT_EQ(line.find("Found a"), std::string::npos) << line;
+        }
+        EXPECT_EQ(readFile(path("report.txt")), "earlier report");
+        EXPECT_EQ(filesInFolder(), (std::vector<std::string>{"caps.txt", "report.txt"}));
+        EXPECT_EQ(state->curveNumber, 1);
+
+        // A check that passes changes nothing of the run.
+        options.netCheck = [](const NetCircuit&) { return std::string(); };
+        EXPECT_TRUE(run(settings, options).isCompleted());
+        EXPECT_NE(readFile(path("report.txt")), "earlier report");
+        state = std::make_unique<RunState>();
+    }
+}
+
 } // namespace
 } // namespace bypass

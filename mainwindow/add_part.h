@@ -1,0 +1,16 @@
+// The main window's "Add Part from Maker's Data..." command: the list file
+// checked, the maker's file asked for, for a model library of several parts
+// the part, and the outcome shown in a message box (list_part does the work).
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+namespace bypass {
+
+// listPath: the Input Filename field. lastPartPath: proposed by the file
+// dialog, and set to the file chosen.
+void addPartFromMakersData(QWidget* parent, const QString& listPath, QString& lastPartPath);
+
+} // namespace bypass
