@@ -42,30 +42,40 @@ const char* const closingNotes =
     "and the bank exceeds the target.\n";
 
 // The help text's columns: an option's help starts in column 22, on the
-// option's own line when that line stays within 80 columns.
+// option's own line when the option ends before it, and is filled to 80
+// columns at its blanks (a line break in it is a blank too).
 constexpr size_t helpColumn = 22;
 constexpr size_t lineWidth = 80;
 
 std::string helpEntry(const CLI::Option& option) {
-    std::string label = "  " + option.get_name();
+    std::string entry = "  " + option.get_name();
     if (!option.get_type_name().empty()) {
-        label += " " + option.get_type_name();
+        entry += " " + option.get_type_name();
     }
-    const std::string& help = option.get_description();
-    const std::string firstLine = help.substr(0, help.find('\n'));
-    std::string entry = label;
-    if (label.size() + 2 <= helpColumn) {
-        entry.append(helpColumn - label.size(), ' ');
-    } else if (label.size() + 2 + firstLine.size() <= lineWidth) {
-        entry += "  ";
+    if (entry.size() + 2 <= helpColumn) {
+        entry.append(helpColumn - entry.size(), ' ');
     } else {
         entry += "\n" + std::string(helpColumn, ' ');
     }
-    for (char c : help) {
-        entry += c;
-        if (c == '\n') {
-            entry.append(helpColumn, ' ');
+    const std::string& help = option.get_description();
+    size_t column = helpColumn;
+    bool lineHasWord = false;
+    for (size_t at = help.find_first_not_of(" \n"); at != std::string::npos;) {
+        const size_t end = std::min(help.find_first_of(" \n", at), help.size());
+        const size_t length = end - at;
+        if (lineHasWord && column + 1 + length > lineWidth) {
+            entry += "\n" + std::string(helpColumn, ' ');
+            column = helpColumn;
+            lineHasWord = false;
         }
+        if (lineHasWord) {
+            entry += ' ';
+            ++column;
+        }
+        entry.append(help, at, length);
+        column += length;
+        lineHasWord = true;
+        at = help.find_first_not_of(" \n", end);
     }
     return entry + "\n";
 }

@@ -25,9 +25,11 @@ namespace bypass {
 
 const char* const optimiseUsage =
     "       bypasscalc-batch --optimise LIBRARY --band F1,F2\n"
-    "                        (--target OHMS | --target-from V,PERCENT,AMPS | --target-mask FILE)\n"
-    "                        [--net FILE] [--objective count|lines|cost] [--max-total N]\n"
-    "                        [--time-limit S] [--write-list FILE] [--json FILE] [--threads N]\n";
+    "                        (--target OHMS | --target-from V,PERCENT,AMPS\n"
+    "                         | --target-mask FILE)\n"
+    "                        [--net FILE] [--objective count|lines|cost]\n"
+    "                        [--max-total N] [--time-limit S] [--write-list FILE]\n"
+    "                        [--json FILE] [--threads N]\n";
 
 const char* const optimiseHelp =
     "The optimiser (the fewest or cheapest capacitors that hold a target):\n"
@@ -40,8 +42,9 @@ const char* const optimiseHelp =
     "  --net FILE          the power net around the bank (regulator, plane,\n"
     "                      spreading, mounting, DC bias; [[part]] cost)\n"
     "  --objective WHAT    count (total capacitors, the default), lines (distinct\n"
-    "                      parts, then total) or cost (the [[part]] costs); ties go to\n"
-    "                      fewer distinct parts, then to the larger worst-case margin\n"
+    "                      parts, then total) or cost (the [[part]] costs); ties go\n"
+    "                      to fewer distinct parts, then to the larger worst-case\n"
+    "                      margin\n"
     "  --max-total N       at most N capacitors in all (at least 1)\n"
     "  --time-limit S      stop after S seconds with the best bank and its proven gap\n"
     "  --write-list FILE   the bank as a list file: every library entry in its order\n"

@@ -10,8 +10,9 @@ void addResultOptions(BatchCommandLine& commandLine) {
     BatchOptions& record = commandLine.record();
     ResultRequest& request = record.results;
     commandLine.addRunSynopsis("[--target OHMS | --target-from V,PERCENT,AMPS]");
-    commandLine.addRunSynopsis("[--require-target] [--touchstone FILE.s1p] [--csv FILE.csv]");
-    commandLine.addRunSynopsis("[--points-per-decade N] [--analysis FILE] [--json FILE]");
+    commandLine.addRunSynopsis("[--require-target] [--touchstone FILE.s1p]");
+    commandLine.addRunSynopsis("[--csv FILE.csv] [--points-per-decade N]");
+    commandLine.addRunSynopsis("[--analysis FILE] [--json FILE]");
 
     commandLine.startSection("Target impedance (the report does not change):");
     CLI::Option* target =

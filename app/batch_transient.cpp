@@ -76,8 +76,9 @@ std::string writeCsv(const std::string& path, const char* kind, const std::strin
 
 void addTransientOptions(BatchCommandLine& commandLine) {
     TransientRequest& request = commandLine.record().transient;
-    commandLine.addRunSynopsis("[--step-load AMPS[,RISE_S] [--transient FILE.csv] [--worst-case]");
-    commandLine.addRunSynopsis(" [--worst-waveform FILE.csv] [--transient-span S]]");
+    commandLine.addRunSynopsis("[--step-load AMPS[,RISE_S] [--transient FILE.csv]");
+    commandLine.addRunSynopsis(" [--worst-case] [--worst-waveform FILE.csv]");
+    commandLine.addRunSynopsis(" [--transient-span S]]");
     commandLine.startSection("The rail in time (with --net; the report does not change):");
     CLI::Option* step =
         commandLine.addValue("--step-load", "AMPS[,RISE_S]",

@@ -54,6 +54,16 @@ inline std::vector<std::string> reportLines(const std::string& text) {
     return result;
 }
 
+// A report's lines without those that say when it was written: its first two
+// and its last. A report too short to hold them comes back whole.
+inline std::vector<std::string> reportLinesWithoutStamps(const std::string& text) {
+    std::vector<std::string> all = reportLines(text);
+    if (all.size() < 3) {
+        return all;
+    }
+    return std::vector<std::string>(all.begin() + 2, all.end() - 1);
+}
+
 // The names of the files in a folder, hidden and temporary ones included, sorted.
 inline std::vector<std::string> fileNamesIn(const std::filesystem::path& folder) {
     std::vector<std::string> names;

@@ -1,21 +1,13 @@
 // bypasscalc-batch --monte-carlo from the command line to the files it writes.
-#include "tests/scratch_folder.h"
+#include "tests/app/batch_process.h"
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <cmath>
-#include <cstdio>
 #include <string>
 
 namespace bypass {
 namespace {
-
-struct Batch {
-    int exitCode = -1;
-    std::string out, err;
-};
 
 const std::string list = "Rail U3\r\nstartdata\r\n4, 1, 1.0, 0.01\r\n3, 0.1, 0.6, 0.02\r\n"
                          "2, 0.001, 0.4, 0.08\r\n";
@@ -25,50 +17,23 @@ const std::string net = "[vrm]\nresistance_ohm = 0.002\ninductance_h = 2e-8\n"
                         "[tolerance]\ncapacitance = 0.2\nesl = 0.15\nesr = 0.3\nmounting = 0.2\n"
                         "[[part]]\nentry = 3\ntolerance = { capacitance = 0.05 }\n";
 
-class BatchMonteCarlo : public testing::Test {
+class BatchMonteCarlo : public BatchFolderTest {
   protected:
+    BatchMonteCarlo() : BatchFolderTest("batch_monte_carlo") {}
     void SetUp() override {
-        folder = makeScratchFolder("batch_monte_carlo");
-        writeFile(folder / "caps.txt", list);
-        writeFile(folder / "net.toml", net);
+        BatchFolderTest::SetUp();
+        write("caps.txt", list);
+        write("net.toml", net);
     }
-    void TearDown() override { std::filesystem::remove_all(folder); }
-    std::string path(const std::string& name) const { return (folder / name).string(); }
-
-    // DIR in the arguments stands for the test's folder.
-    Batch run(std::string arguments) const {
-        for (size_t at; (at = arguments.find("DIR")) != std::string::npos;) {
-            arguments.replace(at, 3, folder.string());
-        }
-        const std::string errFile = path("stderr.txt");
-        const std::string command = std::string(BATCH_PROGRAM) + " " + arguments + " 2>" + errFile;
-        Batch result;
-        FILE* pipe = ::popen(command.c_str(), "r");
-        if (pipe == nullptr) {
-            ADD_FAILURE() << "cannot start " << command;
-            return result;
-        }
-        char buffer[4096];
-        for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
-            result.out.append(buffer, got);
-        }
-        const int status = ::pclose(pipe);
-        result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        result.err = readFile(errFile);
-        std::filesystem::remove(errFile);
-        return result;
-    }
-
-    std::filesystem::path folder;
 };
 
 #define MONTE_CARLO                                                                                \
     "--output DIR/r.txt --list DIR/caps.txt --net DIR/net.toml --target 1.5 --monte-carlo 400 "
 
 TEST_F(BatchMonteCarlo, OneThreadAndEveryCoreWriteTheSameBytes) {
-    const Batch one = run(MONTE_CARLO "--threads 1 --envelope DIR/e1.csv --json DIR/r1.json");
+    const BatchRun one = run(MONTE_CARLO "--threads 1 --envelope DIR/e1.csv --json DIR/r1.json");
     ASSERT_EQ(one.exitCode, 0) << one.err;
-    const Batch all = run(MONTE_CARLO "--envelope DIR/e2.csv --json DIR/r2.json");
+    const BatchRun all = run(MONTE_CARLO "--envelope DIR/e2.csv --json DIR/r2.json");
     ASSERT_EQ(all.exitCode, 0) << all.err;
     EXPECT_EQ(one.out, all.out);
     EXPECT_EQ(readFile(path("e1.csv")), readFile(path("e2.csv")));
@@ -97,9 +62,9 @@ TEST_F(BatchMonteCarlo, OneThreadAndEveryCoreWriteTheSameBytes) {
 }
 
 TEST_F(BatchMonteCarlo, AnotherSeedDrawsOtherBoards) {
-    const Batch first = run(MONTE_CARLO "--seed 18446744073709551615 --envelope DIR/a.csv");
+    const BatchRun first = run(MONTE_CARLO "--seed 18446744073709551615 --envelope DIR/a.csv");
     ASSERT_EQ(first.exitCode, 0) << first.err;
-    const Batch second = run(MONTE_CARLO "--seed 2 --envelope DIR/b.csv");
+    const BatchRun second = run(MONTE_CARLO "--seed 2 --envelope DIR/b.csv");
     ASSERT_EQ(second.exitCode, 0) << second.err;
     EXPECT_NE(first.out.find("seed 18446744073709551615,"), std::string::npos);
     EXPECT_NE(readFile(path("a.csv")), readFile(path("b.csv")));
@@ -107,7 +72,7 @@ TEST_F(BatchMonteCarlo, AnotherSeedDrawsOtherBoards) {
 
 TEST_F(BatchMonteCarlo, ANetWithoutTolerancesIsRefusedBeforeAnythingIsWritten) {
     writeFile(folder / "net.toml", "[vrm]\nresistance_ohm = 0.002\ninductance_h = 2e-8\n");
-    const Batch batch = run(MONTE_CARLO "--envelope DIR/e.csv");
+    const BatchRun batch = run(MONTE_CARLO "--envelope DIR/e.csv");
     EXPECT_EQ(batch.exitCode, 1);
     EXPECT_NE(batch.err.find("--monte-carlo needs tolerances"), std::string::npos) << batch.err;
     EXPECT_FALSE(std::filesystem::exists(path("r.txt")));

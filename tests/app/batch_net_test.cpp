@@ -1,6 +1,7 @@
 // The batch program with a net file: an empty net changes nothing, a net's
 // impedance reaches the exports, and a bad net file is refused before
 // anything is written.
+#include "tests/app/batch_process.h"
 #include "tests/app/run_fixture.h"
 
 #include "engine/files/net_file.h"
@@ -9,33 +10,15 @@
 #include <QImage>
 #include <QString>
 
-#include <sys/wait.h>
-
 #include <cmath>
-#include <cstdio>
 #include <sstream>
 
 namespace bypass {
 namespace {
 
-struct NetBatchResult {
-    int exitCode = -1;
-    std::string err;
-};
-
 class BatchWithNet : public RunFixture {
   protected:
-    NetBatchResult run(const std::string& arguments) {
-        const std::string errFile = path("stderr.log");
-        const std::string command =
-            std::string(BATCH_PROGRAM) + " " + arguments + " >/dev/null 2>" + errFile;
-        NetBatchResult result;
-        const int status = std::system(command.c_str());
-        result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        result.err = read(errFile);
-        std::filesystem::remove(errFile);
-        return result;
-    }
+    BatchRun run(const std::string& arguments) const { return runBatch(arguments, folder); }
     void SetUp() override {
         RunFixture::SetUp();
         write("caps.txt", "startdata\n1, 10, 0.8, 0.005, bulk\n4, 0.1, 0.4, 0.02, small\n");
@@ -44,21 +27,17 @@ class BatchWithNet : public RunFixture {
         return "--list " + path("caps.txt") + " --output " + path(stem + ".txt") + " --csv " +
                path(stem + ".csv") + " --end 10";
     }
-    static std::vector<std::string> withoutStamps(const std::string& report) {
-        std::vector<std::string> all = lines(report);
-        return std::vector<std::string>(all.begin() + 2, all.end() - 1);
-    }
 };
 
 TEST_F(BatchWithNet, AnEmptyNetFileChangesNothing) {
     write("empty.toml", "# nothing but a comment\n");
     ASSERT_EQ(run(listRun("run")).exitCode, 0);
-    const std::vector<std::string> plainReport = withoutStamps(read(path("run.txt")));
+    const std::vector<std::string> plainReport = reportLinesWithoutStamps(read(path("run.txt")));
     const std::string plainCsv = read(path("run.csv"));
-    const NetBatchResult withNet = run(listRun("run") + " --net " + path("empty.toml"));
+    const BatchRun withNet = run(listRun("run") + " --net " + path("empty.toml"));
     ASSERT_EQ(withNet.exitCode, 0) << withNet.err;
     EXPECT_EQ(withNet.err, "");
-    EXPECT_EQ(withoutStamps(read(path("run.txt"))), plainReport);
+    EXPECT_EQ(reportLinesWithoutStamps(read(path("run.txt"))), plainReport);
     EXPECT_EQ(read(path("run.csv")), plainCsv);
 }
 
@@ -69,7 +48,7 @@ TEST_F(BatchWithNet, TheExportsCarryTheNetsImpedance) {
                         "[rail]\nvoltage_v = 3.3\n"
                         "[[part]]\nentry = 1\nmounting_inductance_h = 1e-9\n"
                         "dc_bias = [[0, 10e-6], [6, 5e-6]]\n");
-    const NetBatchResult result = run(listRun("net") + " --net " + path("board.toml"));
+    const BatchRun result = run(listRun("net") + " --net " + path("board.toml"));
     ASSERT_EQ(result.exitCode, 0) << result.err;
     // Entry 1's mounting (1 nH) exceeds its ESL (0.8 nH).
     EXPECT_NE(result.err.find("warning: Entry 1: its mounting inductance"), std::string::npos)
@@ -117,12 +96,12 @@ TEST_F(BatchWithNet, ContributorsAreDrawnOverThePlotOfTheGraphPicture) {
                   path("plain-legend.png"))
                   .exitCode,
               0);
-    const std::vector<std::string> plainReport = withoutStamps(read(path("run.txt")));
-    const NetBatchResult drawn = run(listRun("run") + net + " --graph " + path("drawn.png") +
-                                     " --legend " + path("drawn-legend.png") + " --contributors");
+    const std::vector<std::string> plainReport = reportLinesWithoutStamps(read(path("run.txt")));
+    const BatchRun drawn = run(listRun("run") + net + " --graph " + path("drawn.png") +
+                               " --legend " + path("drawn-legend.png") + " --contributors");
     ASSERT_EQ(drawn.exitCode, 0) << drawn.err;
     EXPECT_EQ(read(path("drawn-legend.png")), read(path("plain-legend.png")));
-    EXPECT_EQ(withoutStamps(read(path("run.txt"))), plainReport);
+    EXPECT_EQ(reportLinesWithoutStamps(read(path("run.txt"))), plainReport);
 
     const QImage plain(QString::fromStdString(path("plain.png")));
     const QImage withContributors(QString::fromStdString(path("drawn.png")));
@@ -157,8 +136,8 @@ TEST_F(BatchWithNet, ContributorsAreDrawnOverThePlotOfTheGraphPicture) {
 TEST_F(BatchWithNet, ContributorsOfAnEmptyNetLeaveThePictureAsItWas) {
     write("empty.toml", "# nothing yet\n");
     ASSERT_EQ(run(listRun("run") + " --graph " + path("plain.png")).exitCode, 0);
-    const NetBatchResult drawn = run(listRun("run") + " --net " + path("empty.toml") + " --graph " +
-                                     path("drawn.png") + " --contributors");
+    const BatchRun drawn = run(listRun("run") + " --net " + path("empty.toml") + " --graph " +
+                               path("drawn.png") + " --contributors");
     ASSERT_EQ(drawn.exitCode, 0) << drawn.err;
     EXPECT_NE(drawn.err.find("warning: --contributors: the net file"), std::string::npos)
         << drawn.err;
@@ -178,7 +157,7 @@ TEST_F(BatchWithNet, ABadNetFileIsRefusedBeforeAnythingIsWritten) {
     };
     for (const auto& net : bad) {
         write("bad.toml", net.text);
-        const NetBatchResult result = run(listRun("bad") + " --net " + path("bad.toml"));
+        const BatchRun result = run(listRun("bad") + " --net " + path("bad.toml"));
         EXPECT_EQ(result.exitCode, 1) << net.text;
         EXPECT_NE(result.err.find("Error in net file \"" + path("bad.toml") + "\", " + net.message),
                   std::string::npos)

@@ -1,10 +1,9 @@
 // The batch program's outputs beside the report, through the real program:
 // the impedance files, the target compliance and its exit status, the
 // analysis and JSON files, and list lines fitted from Touchstone files.
+#include "tests/app/batch_process.h"
 #include "tests/json_document.h"
 #include "tests/scratch_folder.h"
-
-#include <sys/wait.h>
 
 #include <gtest/gtest.h>
 
@@ -23,51 +22,9 @@ using testing_support::readJsonDocument;
 
 constexpr double testPi = 3.14159265358979;
 
-struct Batch {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
-
-class BatchOutputs : public testing::Test {
+class BatchOutputs : public BatchFolderTest {
   protected:
-    void SetUp() override { folder = makeScratchFolder("batch_outputs"); }
-    void TearDown() override { std::filesystem::remove_all(folder); }
-
-    std::string path(const std::string& name) const { return (folder / name).string(); }
-    std::string write(const std::string& name, const std::string& text) const {
-        writeFile(folder / name, text);
-        return path(name);
-    }
-
-    // DIR in the arguments stands for the test's folder.
-    Batch run(std::string arguments) const {
-        for (size_t at; (at = arguments.find("DIR")) != std::string::npos;) {
-            arguments.replace(at, 3, folder.string());
-        }
-        const std::string errFile =
-            (folder.parent_path() / (folder.filename().string() + ".err")).string();
-        const std::string command = std::string(BATCH_PROGRAM) + " " + arguments + " 2>" + errFile;
-        Batch result;
-        FILE* pipe = ::popen(command.c_str(), "r");
-        if (pipe == nullptr) {
-            ADD_FAILURE() << "cannot start " << command;
-            return result;
-        }
-        char buffer[4096];
-        for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
-            result.out.append(buffer, got);
-        }
-        const int status = ::pclose(pipe);
-        result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        result.err = readFile(errFile);
-        std::filesystem::remove(errFile);
-        return result;
-    }
-
-    std::vector<std::string> filesInFolder() const { return fileNamesIn(folder); }
-
-    std::filesystem::path folder;
+    BatchOutputs() : BatchFolderTest("batch_outputs") {}
 };
 
 std::vector<std::string> splitLines(const std::string& text) {
@@ -155,7 +112,7 @@ const std::string threeValueList = "Decoupling for U7\r\nstartdata\r\n4, 0.1, 1.
 
 TEST_F(BatchOutputs, TouchstoneOfAListBankGivesTheReportsMagnitudesAtItsTurningPoints) {
     write("caps.txt", threeValueList);
-    const Batch batch =
+    const BatchRun batch =
         run("--output DIR/report.txt --list DIR/caps.txt --touchstone DIR/z.s1p --csv DIR/z.csv");
     ASSERT_EQ(batch.exitCode, 0) << batch.err;
     EXPECT_EQ(batch.err, "");
@@ -223,8 +180,9 @@ double crossingHz(double target, bool above) {
 
 TEST_F(BatchOutputs, ComplianceGivesTheBandsAboveTheTarget) {
     write("one.txt", oneCapacitorList);
-    const Batch batch = run("--output DIR/r.txt --list DIR/one.txt --start 6 --end 8 --target 0.5 "
-                            "--touchstone DIR/z.s1p --points-per-decade 50");
+    const BatchRun batch =
+        run("--output DIR/r.txt --list DIR/one.txt --start 6 --end 8 --target 0.5 "
+            "--touchstone DIR/z.s1p --points-per-decade 50");
     ASSERT_EQ(batch.exitCode, 0) << batch.err;
 
     std::vector<std::string> bands;
@@ -281,9 +239,10 @@ class TargetRequired : public BatchOutputs, public testing::WithParamInterface<R
 TEST_P(TargetRequired, ExitsThreeWhenTheBankExceedsIt) {
     write("one.txt", oneCapacitorList);
     const Requirement& c = GetParam();
-    const Batch batch = run(std::string("--output DIR/r.txt --list DIR/one.txt --start 6 --end 8 "
-                                        "--require-target ") +
-                            c.target + " --json DIR/r.json");
+    const BatchRun batch =
+        run(std::string("--output DIR/r.txt --list DIR/one.txt --start 6 --end 8 "
+                        "--require-target ") +
+            c.target + " --json DIR/r.json");
     EXPECT_EQ(batch.exitCode, c.exitCode) << batch.err;
     EXPECT_NE(batch.out.find(c.printed), std::string::npos) << batch.out;
     // The run completed: the report and the other outputs are written all the same.
@@ -310,8 +269,8 @@ INSTANTIATE_TEST_SUITE_P(
 // the same line as with that number typed.
 TEST_F(BatchOutputs, TargetFromTheRailDrawsTheLineOfItsNumber) {
     write("caps.txt", threeValueList);
-    Batch batch = run("--output DIR/a.txt --list DIR/caps.txt --target-from 1.8,3,5 --graph "
-                      "DIR/a.png");
+    BatchRun batch = run("--output DIR/a.txt --list DIR/caps.txt --target-from 1.8,3,5 --graph "
+                         "DIR/a.png");
     ASSERT_EQ(batch.exitCode, 0) << batch.err;
     batch = run("--output DIR/a.txt --list DIR/caps.txt --target 0.0108 --graph DIR/b.png");
     ASSERT_EQ(batch.exitCode, 0) << batch.err;
@@ -325,10 +284,10 @@ TEST_F(BatchOutputs, TargetFromTheRailDrawsTheLineOfItsNumber) {
 // only gives the compliance.
 TEST_F(BatchOutputs, TargetOfAnInternalRunChangesNeitherReportNorGraph) {
     const std::string bank = "--values 3 --caps 2 --resistance 0.05 --start 5 --end 10";
-    Batch with = run("--output DIR/with.txt " + bank + " --target 0.1 --graph DIR/with.png");
+    BatchRun with = run("--output DIR/with.txt " + bank + " --target 0.1 --graph DIR/with.png");
     ASSERT_EQ(with.exitCode, 0) << with.err;
     EXPECT_NE(with.out.find("the target of 0.1 ohm"), std::string::npos) << with.out;
-    Batch without = run("--output DIR/without.txt " + bank + " --graph DIR/without.png");
+    BatchRun without = run("--output DIR/without.txt " + bank + " --graph DIR/without.png");
     ASSERT_EQ(without.exitCode, 0) << without.err;
     EXPECT_EQ(without.out.find("target"), std::string::npos);
 
@@ -345,8 +304,8 @@ TEST_F(BatchOutputs, TargetOfAnInternalRunChangesNeitherReportNorGraph) {
 
 TEST_F(BatchOutputs, AnalysisAndJsonDescribeTheRun) {
     write("caps.txt", threeValueList);
-    const Batch batch = run("--output DIR/r.txt --list DIR/caps.txt --target 0.1 --analysis "
-                            "DIR/a.txt --json DIR/r.json");
+    const BatchRun batch = run("--output DIR/r.txt --list DIR/caps.txt --target 0.1 --analysis "
+                               "DIR/a.txt --json DIR/r.json");
     ASSERT_EQ(batch.exitCode, 0) << batch.err;
     const std::vector<ReportRow> rows = turningPointRows(readFile(path("r.txt")));
     const long maxima =
@@ -378,9 +337,9 @@ TEST_F(BatchOutputs, AnalysisAndJsonDescribeTheRun) {
 }
 
 TEST_F(BatchOutputs, RefusedRunWritesNoneOfThem) {
-    const Batch batch = run("--output DIR/r.txt --values 1 --caps 1 --resistance 1 --target 1 "
-                            "--touchstone DIR/z.s1p --csv DIR/z.csv --analysis DIR/a.txt --json "
-                            "DIR/r.json");
+    const BatchRun batch = run("--output DIR/r.txt --values 1 --caps 1 --resistance 1 --target 1 "
+                               "--touchstone DIR/z.s1p --csv DIR/z.csv --analysis DIR/a.txt --json "
+                               "DIR/r.json");
     EXPECT_EQ(batch.exitCode, 1);
     EXPECT_EQ(batch.err, "Number of values must be 2 or more\n");
     EXPECT_EQ(batch.out, "");
@@ -400,7 +359,7 @@ TEST_P(BatchBadValues, AreUsageErrorsThatWriteNothing) {
     write("one.txt", oneCapacitorList);
     write("r.txt", "earlier report");
     const std::vector<std::string> before = filesInFolder();
-    const Batch batch = run(GetParam().arguments);
+    const BatchRun batch = run(GetParam().arguments);
     EXPECT_EQ(batch.exitCode, 2) << batch.err;
     EXPECT_EQ(batch.err.rfind(std::string("bypasscalc-batch: ") + GetParam().message, 0), 0u)
         << batch.err;
@@ -451,7 +410,8 @@ INSTANTIATE_TEST_SUITE_P(
         // A bad option value, not a file that cannot be fitted.
         BadValue{"FitBandFromZero", "--fit DIR/one.txt --fit-band 0,1e9",
                  "--fit-band needs 0 < F1 < F2"},
-        BadValue{"FitWithoutFiles", "--fit --count 2", "--fit needs at least one Touchstone file or SPICE model"},
+        BadValue{"FitWithoutFiles", "--fit --count 2",
+                 "--fit needs at least one Touchstone file or SPICE model"},
         BadValue{"FitWithARun", "--fit DIR/one.txt --output DIR/r.txt",
                  "--fit makes list lines, not a run"},
         BadValue{"CountWithoutFit", RUN_ARGS "--count 2", "--count goes with --fit"}),
@@ -468,7 +428,7 @@ TEST_P(BatchOutputNames, AreRefusedBeforeAnythingIsWritten) {
     std::filesystem::create_symlink("r.txt", folder / "link.txt");
     std::filesystem::create_directory(folder / "sub");
     const std::vector<std::string> before = filesInFolder();
-    const Batch batch = run(GetParam().arguments);
+    const BatchRun batch = run(GetParam().arguments);
     EXPECT_EQ(batch.exitCode, 1) << batch.err;
     std::string message = GetParam().message;
     for (size_t at; (at = message.find("DIR")) != std::string::npos;) {
@@ -504,7 +464,7 @@ INSTANTIATE_TEST_SUITE_P(
 const std::string examplePart = std::string(EXAMPLES_FOLDER) + "/example-100nF-0402.s2p";
 
 TEST_F(BatchOutputs, FitOfTheExamplePartPrintsItsListLine) {
-    const Batch batch = run("--fit " + examplePart);
+    const BatchRun batch = run("--fit " + examplePart);
     ASSERT_EQ(batch.exitCode, 0) << batch.err;
     EXPECT_EQ(batch.out, "1, 0.0985236, 0.395366, 0.0173221, example-100nF-0402\n");
     EXPECT_EQ(batch.err.rfind(examplePart + ": C = 0.0985236 uF, ESL = 0.395366 nH, ESR = "
@@ -516,7 +476,7 @@ TEST_F(BatchOutputs, FitOfTheExamplePartPrintsItsListLine) {
 }
 
 TEST_F(BatchOutputs, LeastSquaresFitOfTheExamplePartIsTheFitOfEarlierVersions) {
-    const Batch batch = run("--fit " + examplePart + " --fit-method=least-squares");
+    const BatchRun batch = run("--fit " + examplePart + " --fit-method=least-squares");
     ASSERT_EQ(batch.exitCode, 0) << batch.err;
     EXPECT_EQ(batch.out, "1, 0.0982031, 0.398278, 0.017295, example-100nF-0402\n");
     EXPECT_EQ(batch.err, examplePart + ": C = 0.0982031 uF, ESL = 0.398278 nH, ESR = 0.017295 "
@@ -543,7 +503,7 @@ std::string seriesThroughFile(double c, double l, double r) {
 
 TEST_F(BatchOutputs, FitTakesTheConnectionTheBandAndTheCount) {
     write("series.s2p", seriesThroughFile(4.7e-7, 6e-10, 0.008));
-    Batch batch = run("--fit DIR/series.s2p --series-through --count 3");
+    BatchRun batch = run("--fit DIR/series.s2p --series-through --count 3");
     ASSERT_EQ(batch.exitCode, 0) << batch.err;
     EXPECT_EQ(batch.out, "3, 0.47, 0.6, 0.008, series\n");
     // Read as shunt-through, the same data is another part, or none.
@@ -564,7 +524,7 @@ TEST_F(BatchOutputs, FitTakesTheConnectionTheBandAndTheCount) {
 // The line appended is one the next run reads at once.
 TEST_F(BatchOutputs, FittedLineAppendedToAListIsRunWithIt) {
     write("caps.txt", "U7\nstartdata\n4, 0.1, 1.5, 0.05\n");
-    Batch fit = run("--fit " + examplePart + " --count 6 --append DIR/caps.txt");
+    BatchRun fit = run("--fit " + examplePart + " --count 6 --append DIR/caps.txt");
     ASSERT_EQ(fit.exitCode, 0) << fit.err;
     EXPECT_EQ(fit.out, "6, 0.0985236, 0.395366, 0.0173221, example-100nF-0402\n");
     EXPECT_EQ(readFile(path("caps.txt")),
@@ -572,7 +532,7 @@ TEST_F(BatchOutputs, FittedLineAppendedToAListIsRunWithIt) {
               "example-100nF-0402\n");
     EXPECT_EQ(filesInFolder(), std::vector<std::string>{"caps.txt"});
 
-    Batch list = run("--output DIR/r.txt --list DIR/caps.txt");
+    BatchRun list = run("--output DIR/r.txt --list DIR/caps.txt");
     ASSERT_EQ(list.exitCode, 0) << list.err;
     const std::string report = readFile(path("r.txt"));
     EXPECT_NE(report.find("Number of Capacitance Values =  2 "), std::string::npos);
@@ -590,7 +550,7 @@ TEST_F(BatchOutputs, MalformedTouchstoneIsRefusedWithItsLine) {
     write("caps.txt", listText);
     write("bad.s2p", "! part\n# MHZ S RI R 50\n1 0.1 0 0.9 0 0.9 0 0.1 0\n0.5 0.1 0 0.9 0 0.9 0 "
                      "0.1 0\n");
-    const Batch batch = run("--fit " + examplePart + " DIR/bad.s2p --append DIR/caps.txt");
+    const BatchRun batch = run("--fit " + examplePart + " DIR/bad.s2p --append DIR/caps.txt");
     EXPECT_EQ(batch.exitCode, 1);
     EXPECT_EQ(batch.err.rfind("Error in Touchstone file \"" + path("bad.s2p") + "\", line 4: ", 0),
               0u)

@@ -4,11 +4,10 @@
 // Touchstone files; and what either refuses leaves every file as it was.
 #include "engine/files/touchstone.h"
 
-#include "tests/scratch_folder.h"
+#include "tests/app/batch_process.h"
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -23,48 +22,9 @@ namespace {
 
 constexpr const char* ngspice = "/usr/bin/ngspice";
 
-struct Batch {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
-
-class BatchSpice : public testing::Test {
+class BatchSpice : public BatchFolderTest {
   protected:
-    void SetUp() override { folder = makeScratchFolder("batch_spice"); }
-    void TearDown() override { std::filesystem::remove_all(folder); }
-
-    std::string path(const std::string& name) const { return (folder / name).string(); }
-    void write(const std::string& name, const std::string& text) const {
-        writeFile(folder / name, text);
-    }
-
-    // DIR in the arguments stands for the test's folder.
-    Batch run(std::string arguments) const {
-        for (size_t at; (at = arguments.find("DIR")) != std::string::npos;) {
-            arguments.replace(at, 3, folder.string());
-        }
-        const std::string errFile =
-            (folder.parent_path() / (folder.filename().string() + ".err")).string();
-        const std::string command = std::string(BATCH_PROGRAM) + " " + arguments + " 2>" + errFile;
-        Batch result;
-        FILE* pipe = ::popen(command.c_str(), "r");
-        if (pipe == nullptr) {
-            ADD_FAILURE() << "cannot start " << command;
-            return result;
-        }
-        char buffer[4096];
-        for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
-            result.out.append(buffer, got);
-        }
-        const int status = ::pclose(pipe);
-        result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        result.err = readFile(errFile);
-        std::filesystem::remove(errFile);
-        return result;
-    }
-
-    std::filesystem::path folder;
+    BatchSpice() : BatchFolderTest("batch_spice") {}
 };
 
 const std::string listText = "Decoupling for U7\r\nstartdata\r\n4, 0.1, 1.5, 0.05,0603, "
@@ -85,9 +45,10 @@ TEST_P(DeckThroughNgspice, GivesTheTouchstoneExportsImpedanceAtEveryPoint) {
     }
     const Case& c = GetParam();
     write("caps.txt", listText);
-    const Batch batch = run(std::string("--output DIR/report.txt ") + c.arguments +
-                            " --touchstone DIR/z.s1p --spice DIR/board.cir --points-per-decade " +
-                            std::to_string(c.pointsPerDecade));
+    const BatchRun batch =
+        run(std::string("--output DIR/report.txt ") + c.arguments +
+            " --touchstone DIR/z.s1p --spice DIR/board.cir --points-per-decade " +
+            std::to_string(c.pointsPerDecade));
     ASSERT_EQ(batch.exitCode, 0) << batch.err;
     const TouchstoneRead exported = readTouchstoneFile(path("z.s1p"));
     ASSERT_FALSE(exported.problem.has_value()) << exported.problem->message();
@@ -133,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(BatchSpice, TheDeckIsWrittenOnlyForACompletedRunAndNeverOverAnotherFile) {
     write("caps.txt", listText);
     // Over the list file, or over another output: refused before the run.
-    Batch batch = run("--output DIR/report.txt --list DIR/caps.txt --spice DIR/caps.txt");
+    BatchRun batch = run("--output DIR/report.txt --list DIR/caps.txt --spice DIR/caps.txt");
     EXPECT_EQ(batch.exitCode, 1);
     EXPECT_NE(batch.err.find("name the same file"), std::string::npos) << batch.err;
     EXPECT_EQ(readFile(path("caps.txt")), listText);
@@ -170,7 +131,7 @@ const std::string library =
 
 TEST_F(BatchSpice, FitGivesALineForEachTopSubcircuitNamedAfterIt) {
     write("maker.lib", library);
-    Batch batch = run("--fit DIR/maker.lib --count 2");
+    BatchRun batch = run("--fit DIR/maker.lib --count 2");
     ASSERT_EQ(batch.exitCode, 0) << batch.err;
     EXPECT_EQ(batch.out, "2, 0.1, 0.4, 0.015, GRM155_100N\n2, 10, 0.8, 0.003, GRM31_10U\n");
     EXPECT_NE(batch.err.find("maker.lib: 1401 points from 1000 to 1e+10 Hz\n"), std::string::npos)
@@ -188,14 +149,14 @@ TEST_F(BatchSpice, ABadModelIsRefusedWithItsLineAndTheListIsLeftAsItWas) {
     write("bad.sub", ".subckt c 1 2\nR1 1 a 1m\nD1 a 2 dmod\n.ends\n");
     const std::string list = "startdata\n1, 0.1, 1, 0.01\n";
     write("caps.txt", list);
-    const Batch batch = run("--fit DIR/maker.lib DIR/bad.sub --append DIR/caps.txt");
+    const BatchRun batch = run("--fit DIR/maker.lib DIR/bad.sub --append DIR/caps.txt");
     EXPECT_EQ(batch.exitCode, 1);
     EXPECT_EQ(batch.out, "");
     EXPECT_NE(batch.err.find("bad.sub\", line 3: the element \"D1\" is a diode"), std::string::npos)
         << batch.err;
     EXPECT_EQ(readFile(path("caps.txt")), list);
 
-    const Batch appended = run("--fit DIR/maker.lib --append DIR/caps.txt");
+    const BatchRun appended = run("--fit DIR/maker.lib --append DIR/caps.txt");
     ASSERT_EQ(appended.exitCode, 0) << appended.err;
     EXPECT_EQ(readFile(path("caps.txt")),
               list + "1, 0.1, 0.4, 0.015, GRM155_100N\n1, 10, 0.8, 0.003, GRM31_10U\n");

@@ -1,3 +1,4 @@
+#include "tests/app/batch_process.h"
 #include "tests/app/run_fixture.h"
 
 #include "tests/child_process.h"
@@ -6,55 +7,22 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
-#include <cstdio>
+#include <algorithm>
+#include <sstream>
 
 namespace bypass {
 namespace {
 
-struct BatchResult {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
-
 class BatchProgram : public RunFixture {
   protected:
-    BatchResult run(const std::string& arguments) {
-        const std::string errFile = path("stderr.log");
-        const std::string command = std::string(BATCH_PROGRAM) + " " + arguments + " 2>" + errFile;
-        BatchResult result;
-        FILE* pipe = ::popen(command.c_str(), "r");
-        if (pipe == nullptr) {
-            ADD_FAILURE() << "cannot start " << command;
-            return result;
-        }
-        char buffer[4096];
-        size_t got = 0;
-        while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) {
-            result.out.append(buffer, got);
-        }
-        int status = ::pclose(pipe);
-        result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        result.err = read(errFile);
-        std::filesystem::remove(errFile);
-        return result;
-    }
-
-    // The report without its date and time lines, which differ between runs.
-    static std::vector<std::string> withoutStamps(const std::string& report) {
-        std::vector<std::string> all = lines(report);
-        if (all.size() < 3) {
-            return all;
-        }
-        return std::vector<std::string>(all.begin() + 2, all.end() - 1);
-    }
+    BatchRun run(const std::string& arguments) const { return runBatch(arguments, folder); }
 };
 
 TEST_F(BatchProgram, CompletedRunMatchesTheRunFromSettings) {
-    BatchResult batch = run("--output " + path("batch.txt") +
-                            " --values 3 --caps 2 --resistance 0.05 --start 5 --end 10 "
-                            "--comments 'from the shell' --graph " +
-                            path("graph.png") + " --legend " + path("legend.png"));
+    BatchRun batch = run("--output " + path("batch.txt") +
+                         " --values 3 --caps 2 --resistance 0.05 --start 5 --end 10 "
+                         "--comments 'from the shell' --graph " +
+                         path("graph.png") + " --legend " + path("legend.png"));
     EXPECT_EQ(batch.exitCode, 0) << batch.err;
     EXPECT_EQ(batch.err, "");
 
@@ -64,7 +32,8 @@ TEST_F(BatchProgram, CompletedRunMatchesTheRunFromSettings) {
     setFrequencies(5, 10, 0.0001);
     ASSERT_TRUE(start().isCompleted());
 
-    EXPECT_EQ(withoutStamps(read(path("batch.txt"))), withoutStamps(read(path("host.txt"))));
+    EXPECT_EQ(reportLinesWithoutStamps(read(path("batch.txt"))),
+              reportLinesWithoutStamps(read(path("host.txt"))));
     std::string expectedOut;
     for (const std::string& line : events.resultLines) {
         expectedOut += line + "\n";
@@ -80,33 +49,35 @@ TEST_F(BatchProgram, CompletedRunMatchesTheRunFromSettings) {
 // --output=FILE is --output FILE, and the number of workers changes nothing.
 TEST_F(BatchProgram, SpellingsAndWorkerCountsGiveTheSameRun) {
     const std::string bank = " --values 30 --caps 2 --resistance 0.05 --start 5 --end 10";
-    const BatchResult plain = run("--output " + path("plain.txt") + bank);
+    const BatchRun plain = run("--output " + path("plain.txt") + bank);
     ASSERT_EQ(plain.exitCode, 0) << plain.err;
     for (const std::string& other : {"--output=" + path("joined.txt") +
                                          " --values=30 --caps=2 --resistance=0.05 --start=5 "
                                          "--end=10 --threads=2",
                                      "--output " + path("one.txt") + bank + " --threads 1",
                                      "--output " + path("many.txt") + bank + " --threads 7"}) {
-        const BatchResult batch = run(other);
+        const BatchRun batch = run(other);
         ASSERT_EQ(batch.exitCode, 0) << other << "\n" << batch.err;
         EXPECT_EQ(batch.out, plain.out) << other;
     }
     for (const char* name : {"joined.txt", "one.txt", "many.txt"}) {
-        EXPECT_EQ(withoutStamps(read(path(name))), withoutStamps(read(path("plain.txt")))) << name;
+        EXPECT_EQ(reportLinesWithoutStamps(read(path(name))),
+                  reportLinesWithoutStamps(read(path("plain.txt"))))
+            << name;
     }
 }
 
 TEST_F(BatchProgram, ListRunWithTarget) {
     const std::string list = write("caps.txt", "startdata\n4,0.1,1.5,0.05\n2,10,2.5,0.01\n");
-    BatchResult batch =
+    BatchRun batch =
         run("--output " + path("r.txt") + " --list " + list + " --target 0.1 --step 0.01");
     EXPECT_EQ(batch.exitCode, 0) << batch.err;
     EXPECT_NE(read(path("r.txt")).find("Number of Capacitance Values =  2 "), std::string::npos);
 }
 
 TEST_F(BatchProgram, RefusedRunExitsOneAndLeavesNoFile) {
-    BatchResult batch = run("--output " + path("r.txt") + " --values 1 --caps 1 --resistance 1" +
-                            " --graph " + path("g.png") + " --legend " + path("l.png"));
+    BatchRun batch = run("--output " + path("r.txt") + " --values 1 --caps 1 --resistance 1" +
+                         " --graph " + path("g.png") + " --legend " + path("l.png"));
     EXPECT_EQ(batch.exitCode, 1);
     EXPECT_EQ(batch.err, "Number of values must be 2 or more\n");
     EXPECT_EQ(batch.out, "");
@@ -130,13 +101,37 @@ TEST_F(BatchProgram, UsageErrorsExitTwo) {
          {"", "--values 3", "--output x --bogus 1", "--output x --start 9", "--output x --end 6",
           "--output x --step 1", "--output x --list a --values 3", "--output",
           "--output x --list a --threads 0", "--output=x --output=y --list a"}) {
-        BatchResult batch = run(arguments);
+        BatchRun batch = run(arguments);
         EXPECT_EQ(batch.exitCode, 2) << arguments;
         EXPECT_NE(batch.err.find("usage:"), std::string::npos) << arguments;
     }
-    BatchResult help = run("--help");
+    BatchRun help = run("--help");
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_NE(help.out.find("--resistance"), std::string::npos);
+}
+
+// The columns a line takes on a terminal: its characters (UTF-8), no tab.
+size_t columnsOf(const std::string& line) {
+    return static_cast<size_t>(std::count_if(line.begin(), line.end(), [](char c) {
+        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    }));
+}
+
+// The help and the usage a usage error prints fit a terminal of 80 columns.
+TEST_F(BatchProgram, HelpAndUsageLinesFitEightyColumns) {
+    const BatchRun help = run("--help");
+    ASSERT_EQ(help.exitCode, 0);
+    const BatchRun usage = run("--output x --bogus 1");
+    ASSERT_EQ(usage.exitCode, 2);
+    for (const std::string& text : {help.out, usage.err}) {
+        std::istringstream lines(text);
+        size_t count = 0;
+        for (std::string line; std::getline(lines, line); ++count) {
+            EXPECT_LE(columnsOf(line), 80u) << "\"" << line << "\"";
+            EXPECT_EQ(line.find('\t'), std::string::npos) << "\"" << line << "\"";
+        }
+        EXPECT_GT(count, 1u);
+    }
 }
 
 // Names that would make one output destroy another file of the run, or that
@@ -159,15 +154,10 @@ TEST_P(BatchFileNames, AreRefusedBeforeAnythingIsWritten) {
     ::mkfifo(path("fifo").c_str(), 0600);
     const std::vector<std::string> before = filesInFolder();
 
-    auto withFolder = [&](std::string text) {
-        for (size_t at; (at = text.find("DIR")) != std::string::npos;) {
-            text.replace(at, 3, folder.string());
-        }
-        return text;
-    };
-    BatchResult batch = run(withFolder(GetParam().arguments));
+    BatchRun batch = run(withFolder(GetParam().arguments, folder));
     EXPECT_EQ(batch.exitCode, 1) << batch.err;
-    EXPECT_NE(batch.err.find(withFolder(GetParam().message)), std::string::npos) << batch.err;
+    EXPECT_NE(batch.err.find(withFolder(GetParam().message, folder)), std::string::npos)
+        << batch.err;
     EXPECT_EQ(batch.out, "") << "refused before the sweep";
     EXPECT_EQ(filesInFolder(), before);
     EXPECT_EQ(read(list), listText);
@@ -218,8 +208,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(BatchProgram, PicturesAreWrittenThroughLinksOnlyWhenTheRunCompletes) {
     write("old.png", "earlier picture");
     std::filesystem::create_symlink("old.png", folder / "graph.png");
-    BatchResult batch = run("--output " + path("r.txt") +
-                            " --values 2 --caps 1 --resistance 0.01 --graph " + path("graph.png"));
+    BatchRun batch = run("--output " + path("r.txt") +
+                         " --values 2 --caps 1 --resistance 0.01 --graph " + path("graph.png"));
     ASSERT_EQ(batch.exitCode, 0) << batch.err;
     EXPECT_TRUE(std::filesystem::is_symlink(folder / "graph.png"));
     EXPECT_FALSE(QImage(QString::fromStdString(path("old.png"))).isNull());

@@ -2,26 +2,19 @@
 #include "app/batch_tolerance.h"
 #include "engine/sweep/worker_pool.h"
 #include "engine/tolerance/yield_text.h"
+#include "tests/app/command_line.h"
 #include "tests/scratch_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace bypass {
 namespace {
 
-std::vector<std::string> words(const std::string& text) {
-    std::istringstream stream(text);
-    std::vector<std::string> split;
-    for (std::string word; stream >> word;) {
-        split.push_back(word);
-    }
-    return split;
-}
+using testing_support::words;
 
 struct BadToleranceOption {
     const char* name;

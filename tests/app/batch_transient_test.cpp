@@ -1,5 +1,6 @@
 // bypasscalc-batch --step-load: what it prints and writes, and every bad
 // input refused before anything is written.
+#include "tests/app/batch_process.h"
 #include "tests/app/run_fixture.h"
 
 #include "engine/files/net_file.h"
@@ -7,18 +8,11 @@
 #include "engine/transient/step_response.h"
 
 #include <nlohmann/json.hpp>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <sstream>
 
 namespace bypass {
 namespace {
-
-struct TransientBatchResult {
-    int exitCode = -1;
-    std::string out, err;
-};
 
 const char* const boardNet = "[vrm]\nresistance_ohm = 0.002\ninductance_h = 3e-9\n"
                              "[plane]\ncapacitance_f = 4e-9\nloss_tangent = 0.02\n"
@@ -26,19 +20,7 @@ const char* const boardNet = "[vrm]\nresistance_ohm = 0.002\ninductance_h = 3e-9
 
 class TransientBatch : public RunFixture {
   protected:
-    TransientBatchResult run(const std::string& arguments) {
-        const std::string outFile = path("stdout.log"), errFile = path("stderr.log");
-        const std::string command =
-            std::string(BATCH_PROGRAM) + " " + arguments + " >" + outFile + " 2>" + errFile;
-        TransientBatchResult result;
-        const int status = std::system(command.c_str());
-        result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        result.out = read(outFile);
-        result.err = read(errFile);
-        std::filesystem::remove(outFile);
-        std::filesystem::remove(errFile);
-        return result;
-    }
+    BatchRun run(const std::string& arguments) const { return runBatch(arguments, folder); }
     void SetUp() override {
         RunFixture::SetUp();
         write("caps.txt", "startdata\n2, 10, 0.8, 0.005, bulk\n6, 0.1, 0.4, 0.02, small\n");
@@ -65,7 +47,7 @@ std::vector<std::pair<double, double>> csvRows(const std::string& text, std::str
 }
 
 TEST_F(TransientBatch, PrintsThePeakAndTheWorstCaseAndWritesTheirFiles) {
-    const TransientBatchResult result =
+    const BatchRun result =
         run(withNet() + " --step-load 5,1e-9 --worst-case --transient " + path("droop.csv") +
             " --worst-waveform " + path("worst.csv") + " --json " + path("run.json"));
     ASSERT_EQ(result.exitCode, 0) << result.err;
@@ -141,16 +123,14 @@ TEST_F(TransientBatch, PrintsThePeakAndTheWorstCaseAndWritesTheirFiles) {
 
 TEST_F(TransientBatch, WithoutWorstCaseOnlyThePeakIsPrintedAndTheReportStaysAsItIs) {
     ASSERT_EQ(run(withNet()).exitCode, 0);
-    const std::vector<std::string> plain = lines(read(path("run.txt")));
-    const TransientBatchResult result = run(withNet() + " --step-load 3");
+    const std::string plain = read(path("run.txt"));
+    const BatchRun result = run(withNet() + " --step-load 3");
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_NE(result.out.find("\npeak droop: "), std::string::npos);
     EXPECT_EQ(result.out.find("worst-case"), std::string::npos);
-    const std::vector<std::string> withStep = lines(read(path("run.txt")));
-    ASSERT_EQ(withStep.size(), plain.size());
-    // The report's first two lines and last carry the time it was written.
-    EXPECT_EQ(std::vector<std::string>(withStep.begin() + 2, withStep.end() - 1),
-              std::vector<std::string>(plain.begin() + 2, plain.end() - 1));
+    const std::string withStep = read(path("run.txt"));
+    ASSERT_EQ(lines(withStep).size(), lines(plain).size());
+    EXPECT_EQ(reportLinesWithoutStamps(withStep), reportLinesWithoutStamps(plain));
 }
 
 // A net with no step response the engine can give (a regulator without
@@ -169,7 +149,7 @@ TEST_F(TransientBatch, ANetWithoutAStepResponseRefusesBeforeAnythingIsWritten) {
         if (earlierReport) {
             write("run.txt", "earlier report\n");
         }
-        const TransientBatchResult result = run(arguments);
+        const BatchRun result = run(arguments);
         EXPECT_EQ(result.exitCode, 1) << result.out;
         EXPECT_NE(result.err, "");
         EXPECT_EQ(result.out, "") << "not even the turning points";
@@ -200,8 +180,7 @@ TEST_P(TransientBatchRefusals, RefuseBeforeAnythingIsWritten) {
             arguments.replace(at, std::string(key).size(), path(file));
         }
     }
-    const TransientBatchResult result =
-        run(listRun() + " " + arguments + " --transient " + path("droop.csv"));
+    const BatchRun result = run(listRun() + " " + arguments + " --transient " + path("droop.csv"));
     EXPECT_EQ(result.exitCode, GetParam().exitCode) << result.err;
     EXPECT_NE(result.err.find(GetParam().message), std::string::npos) << result.err;
     EXPECT_EQ(result.out, "");

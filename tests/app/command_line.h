@@ -4,6 +4,7 @@
 #include "app/batch_options.h"
 
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,16 @@ namespace bypass::testing_support {
 
 // Options by name; a flag's value is empty and not passed.
 using OptionTable = std::map<std::string, std::string>;
+
+// Arguments as the shell splits them at blanks.
+inline std::vector<std::string> words(const std::string& text) {
+    std::istringstream stream(text);
+    std::vector<std::string> split;
+    for (std::string word; stream >> word;) {
+        split.push_back(word);
+    }
+    return split;
+}
 
 inline bool isFlag(const std::string& name) {
     return name == "--fit" || name == "--require-target" || name == "--series-through";

@@ -1,24 +1,16 @@
 #include "app/batch_options.h"
 #include "app/option_values.h"
+#include "tests/app/command_line.h"
 
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace bypass {
 namespace {
 
-// Arguments as the shell splits them at blanks.
-std::vector<std::string> words(const std::string& text) {
-    std::istringstream stream(text);
-    std::vector<std::string> split;
-    for (std::string word; stream >> word;) {
-        split.push_back(word);
-    }
-    return split;
-}
+using testing_support::words;
 
 struct Spelling {
     const char* name;

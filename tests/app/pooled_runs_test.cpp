@@ -73,9 +73,9 @@ class PooledRun : public RunFixture, public testing::WithParamInterface<RunCase>
     // The report without the lines that say when it was written: its first
     // two and its last.
     std::vector<std::string> reportBody(const std::string& name) {
-        std::vector<std::string> body = lines(read(path(name)));
-        EXPECT_GE(body.size(), 3u);
-        return std::vector<std::string>(body.begin() + 2, body.end() - 1);
+        const std::string report = read(path(name));
+        EXPECT_GE(lines(report).size(), 3u);
+        return reportLinesWithoutStamps(report);
     }
 };
 
