@@ -1,6 +1,7 @@
 #include "mainwindow/add_part.h"
 
 #include "mainwindow/list_part.h"
+#include "mainwindow/run_progress.h"
 #include "mainwindow/subcircuit_dialog.h"
 #include "platform/file_dialog.h"
 #include "platform/message_box.h"
@@ -8,6 +9,7 @@
 #include <QApplication>
 #include <QCursor>
 
+#include <cstdint>
 #include <optional>
 
 namespace bypass {
@@ -38,7 +40,8 @@ QStringList makersDataFilters() {
 
 } // namespace
 
-void addPartFromMakersData(QWidget* parent, const QString& listField, QString& lastPartPath) {
+void addPartFromMakersData(QWidget* parent, const QString& listField, QString& lastPartPath,
+                           RunProgress& progress) {
     // The list is named before the part is chosen: a wrong list is said first.
     const std::string listPath = listField.toStdString();
     if (const std::string problem = listFileProblem(listPath); !problem.empty()) {
@@ -54,6 +57,9 @@ void addPartFromMakersData(QWidget* parent, const QString& listField, QString& l
         return;
     }
     lastPartPath = *chosen;
+    if (!progress.begin(QStringLiteral("Esc stops the fit"))) {
+        return; // a run goes on (its input is held back; this is for safety)
+    }
     const SubcircuitChooser choose = [parent](const std::string& fileName,
                                               const std::vector<std::string>& names) {
         QApplication::restoreOverrideCursor();
@@ -61,10 +67,16 @@ void addPartFromMakersData(QWidget* parent, const QString& listField, QString& l
         QApplication::setOverrideCursor(Qt::WaitCursor);
         return picked;
     };
-    // A model's impedance at its 1401 points and the fit take a moment.
+    // A model's impedance at its 1401 points takes from a moment to seconds.
+    FitWatch watch;
+    watch.stop = progress.stopFlag();
+    watch.progress = [&progress](size_t done, size_t total) {
+        progress.update(static_cast<std::int64_t>(done), static_cast<std::int64_t>(total));
+    };
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const AddedPart added = addMakersPart(chosen->toStdString(), listPath, choose);
+    const AddedPart added = addMakersPart(chosen->toStdString(), listPath, choose, watch);
     QApplication::restoreOverrideCursor();
+    progress.end();
     if (added.cancelled) {
         return;
     }

@@ -9,8 +9,12 @@ class QWidget;
 
 namespace bypass {
 
+class RunProgress;
+
 // listPath: the Input Filename field. lastPartPath: proposed by the file
-// dialog, and set to the file chosen.
-void addPartFromMakersData(QWidget* parent, const QString& listPath, QString& lastPartPath);
+// dialog, and set to the file chosen. A model's fit goes on under the
+// window's progress bar, Escape stopping it, and not while a run goes on.
+void addPartFromMakersData(QWidget* parent, const QString& listPath, QString& lastPartPath,
+                           RunProgress& progress);
 
 } // namespace bypass

@@ -308,7 +308,8 @@ void Form1::graphWindowClosed() {
 // ---- Menus ----
 
 void Form1::addPartFromMakersData() {
-    bypass::addPartFromMakersData(this, controls_.inputFileField->text(), makersDataPath_);
+    bypass::addPartFromMakersData(this, controls_.inputFileField->text(), makersDataPath_,
+                                  *progress_);
 }
 
 void Form1::chooseNet() {

@@ -52,7 +52,7 @@ std::string listFileProblem(const std::string& listPath) {
 }
 
 AddedPart addMakersPart(const std::string& partPath, const std::string& listPath,
-                        const SubcircuitChooser& choose) {
+                        const SubcircuitChooser& choose, const FitWatch& watch) {
     AddedPart added;
     // The list is looked at first, so that a wrong name is said before the fit.
     if (std::string problem = listFileProblem(listPath); !problem.empty()) {
@@ -65,7 +65,9 @@ AddedPart addMakersPart(const std::string& partPath, const std::string& listPath
     }
     // The batch program's defaults: one capacitor, the whole band of a
     // Touchstone file, a model's default band and points.
-    const MakersDataOptions options;
+    MakersDataOptions options;
+    options.stop = watch.stop;
+    options.progress = watch.progress;
     std::optional<MakersDataFit> fit;
     if (isSpiceModelName(partPath)) {
         fit = fitModelPart(partPath, choose, options);
@@ -75,6 +77,10 @@ AddedPart addMakersPart(const std::string& partPath, const std::string& listPath
         }
     } else {
         fit = fitMakersData(partPath, options);
+    }
+    if (fit->stopped) {
+        added.cancelled = true;
+        return added;
     }
     if (!fit->error.empty()) {
         added.error = fit->error;

@@ -5,6 +5,7 @@
 // is the line "bypasscalc-batch --fit FILE --append LIST" would add.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <functional>
 #include <optional>
@@ -18,9 +19,10 @@ struct AddedPart {
     // the line for a file that does not read) and the reason, and the list
     // file is as it was.
     std::string error;
-    bool cancelled = false; // the user chose no subcircuit: nothing said, nothing added
-    std::string listLine;   // "M, C, L, R, name", as added
-    std::string summary;    // the fit for people, with its "warning:" line when poor
+    // The user chose no subcircuit, or stopped the fit: nothing said, nothing added.
+    bool cancelled = false;
+    std::string listLine; // "M, C, L, R, name", as added
+    std::string summary;  // the fit for people, with its "warning:" line when poor
 };
 
 // Asked when a model library holds several parts (subcircuits that no other
@@ -34,9 +36,14 @@ using SubcircuitChooser = std::function<std::optional<size_t>(
 // .mod .sub .cir .sp): its impedance at 200 points a decade from 1e3 to
 // 1e10 Hz; the one part of the file, or the one `choose` picks. The list
 // file must exist and be a regular file (or a link to one) that can be
-// replaced.
+// replaced. A model's fit reports its progress and stops when `stop` is
+// raised.
+struct FitWatch {
+    const std::atomic<bool>* stop = nullptr;
+    std::function<void(size_t pointsDone, size_t pointsTotal)> progress;
+};
 AddedPart addMakersPart(const std::string& partPath, const std::string& listPath,
-                        const SubcircuitChooser& choose);
+                        const SubcircuitChooser& choose, const FitWatch& watch = {});
 
 // Why parts cannot be added to the list file now (no name, no such file, not
 // a regular file, unreadable, cannot be replaced), or an empty text. Add

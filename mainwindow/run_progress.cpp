@@ -48,10 +48,11 @@ RunProgress::RunProgress(QWidget* client)
     stopHint_->hide();
 }
 
-bool RunProgress::begin() {
+bool RunProgress::begin(const QString& stopHint) {
     if (inFlight_) {
         return false;
     }
+    stopHint_->setText(stopHint);
     inFlight_ = true;
     stopRequested_ = false;
     runClock_.start();

@@ -5,6 +5,7 @@
 
 #include <QElapsedTimer>
 #include <QObject>
+#include <QString>
 
 #include <atomic>
 #include <cstdint>
@@ -24,8 +25,9 @@ class RunProgress : public QObject {
     explicit RunProgress(QWidget* client);
 
     // Marks a run as started; false when one already is, in which case the
-    // caller must not start another.
-    bool begin();
+    // caller must not start another. The hint beside the bar says what
+    // Escape stops (a run, or another long job of the window).
+    bool begin(const QString& stopHint = QStringLiteral("Esc stops the run"));
     // The run has ended: the bar goes.
     void end();
     bool inFlight() const { return inFlight_; }

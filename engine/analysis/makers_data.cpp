@@ -30,7 +30,14 @@ MakersDataFit fitMakersModel(const SpiceModel& model, const std::string& path,
     modelOptions.count = options.part.count;
     modelOptions.method = options.part.method;
     modelOptions.subcircuit = options.subcircuit;
+    modelOptions.stop = options.stop;
+    modelOptions.progress = options.progress;
     const SpiceModelParts parts = fitSpiceModel(model, path, modelOptions);
+    if (parts.stopped) {
+        MakersDataFit stopped;
+        stopped.stopped = true;
+        return stopped;
+    }
     if (!parts.error.empty()) {
         return refused(parts.error);
     }

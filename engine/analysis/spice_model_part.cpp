@@ -58,13 +58,26 @@ SpiceModelParts fitSpiceModel(const SpiceModel& model, const std::string& fileNa
     TouchstonePartOptions fitOptions;
     fitOptions.count = options.count;
     fitOptions.method = options.method;
+    const size_t pointsTotal = frequencies.size() * chosen.size();
+    size_t pointsBefore = 0; // of the parts before this one
+    EvaluationWatch watch;
+    watch.stop = options.stop;
+    if (options.progress) {
+        watch.pointDone = [&](size_t done) { options.progress(pointsBefore + done, pointsTotal); };
+    }
     for (const SpiceSubcircuit* subcircuit : chosen) {
         const FlatCircuit circuit = flattenSubcircuit(model, subcircuit->name, fileName);
         if (!circuit.error.empty()) {
             return refuse(circuit.error);
         }
         const std::string subject = "the subcircuit \"" + printableName(subcircuit->name) + "\": ";
-        const SubcircuitImpedance impedance = subcircuitImpedance(circuit, frequencies);
+        const SubcircuitImpedance impedance = subcircuitImpedance(circuit, frequencies, watch);
+        pointsBefore += frequencies.size();
+        if (impedance.stopped) {
+            SpiceModelParts stopped;
+            stopped.stopped = true;
+            return stopped;
+        }
         if (!impedance.error.empty()) {
             return refuseFile(subcircuit->line, subject + impedance.error);
         }

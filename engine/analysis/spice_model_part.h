@@ -7,6 +7,9 @@
 #include "engine/analysis/touchstone_part.h"
 #include "engine/files/spice_model.h"
 
+#include <atomic>
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,6 +25,10 @@ struct SpiceModelPartOptions {
     double count = 1; // M, capacitors of each part in the bank
     FitMethod method = FitMethod::Minimax;
     std::string subcircuit; // the one to fit; empty: every one no other calls
+    // Raised: stop between points, with nothing fitted.
+    const std::atomic<bool>* stop = nullptr;
+    // After each point computed: the points done and all there are to do.
+    std::function<void(size_t pointsDone, size_t pointsTotal)> progress;
 };
 
 struct SpiceModelPart {
@@ -30,7 +37,8 @@ struct SpiceModelPart {
 };
 
 struct SpiceModelParts {
-    std::string error; // the whole message; empty on success
+    std::string error;    // the whole message; empty on success
+    bool stopped = false; // by the stop flag: no parts, no error
     std::vector<SpiceModelPart> parts;
     // The points computed: how many, and the band's ends.
     size_t pointCount = 0;

@@ -71,7 +71,8 @@ class NodalEquations {
 } // namespace
 
 SubcircuitImpedance subcircuitImpedance(const FlatCircuit& circuit,
-                                        std::span<const double> frequencies) {
+                                        std::span<const double> frequencies,
+                                        const EvaluationWatch& watch) {
     SubcircuitImpedance result;
     if (!circuit.error.empty() || circuit.nodeCount < 2) {
         result.error = "the circuit cannot be solved";
@@ -80,6 +81,11 @@ SubcircuitImpedance subcircuitImpedance(const FlatCircuit& circuit,
     result.frequencies.reserve(frequencies.size());
     result.impedances.reserve(frequencies.size());
     for (double hertz : frequencies) {
+        if (watch.stop != nullptr && watch.stop->load()) {
+            SubcircuitImpedance stopped;
+            stopped.stopped = true;
+            return stopped;
+        }
         if (!(hertz > 0) || !std::isfinite(hertz)) {
             return {{}, {}, "the frequency " + shortestNumberText(hertz) + " Hz is not above 0"};
         }
@@ -93,6 +99,9 @@ SubcircuitImpedance subcircuitImpedance(const FlatCircuit& circuit,
         }
         result.frequencies.push_back(hertz);
         result.impedances.push_back(*z);
+        if (watch.pointDone) {
+            watch.pointDone(result.frequencies.size());
+        }
     }
     return result;
 }

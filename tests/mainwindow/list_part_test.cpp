@@ -6,6 +6,7 @@
 
 #include "engine/files/list_file.h"
 #include "mainwindow/subcircuit_dialog.h"
+#include "tests/app/batch_process.h"
 #include "tests/file_problem_text.h"
 #include "tests/graph/modal_dialog.h"
 
@@ -14,11 +15,11 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenuBar>
+#include <QProgressBar>
 #include <QRegularExpression>
 
 #include <cmath>
 #include <complex>
-#include <cstdio>
 
 namespace bypass {
 namespace {
@@ -177,19 +178,9 @@ class WindowAndBatchTest : public AddPartTest, public testing::WithParamInterfac
   public:
     // What the batch program prints on standard output for its arguments.
     std::string batchOut(const std::string& arguments) {
-        const std::string command = std::string(BATCH_PROGRAM) + " " + arguments + " 2>/dev/null";
-        std::string out;
-        FILE* pipe = ::popen(command.c_str(), "r");
-        if (pipe == nullptr) {
-            ADD_FAILURE() << "cannot start " << command;
-            return out;
-        }
-        char buffer[4096];
-        for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
-            out.append(buffer, got);
-        }
-        EXPECT_EQ(::pclose(pipe), 0) << command;
-        return out;
+        const BatchRun run = runBatch(arguments, folder);
+        EXPECT_EQ(run.exitCode, 0) << arguments << "\n" << run.err;
+        return run.out;
     }
     static std::string quoted(const std::string& path) { return "'" + path + "'"; }
 };
@@ -338,6 +329,49 @@ TEST_F(AddPartTest, CancellingTheChoiceOfPartAddsNothingAndSaysNothing) {
     EXPECT_TRUE(asked);
     EXPECT_TRUE(messages.empty()) << messages.front();
     EXPECT_EQ(read(list), listText);
+}
+
+// A ladder of `sections` R-L sections with a C to the second port after
+// each: a model whose 1401 points take a while to compute.
+std::string longLadder(int sections) {
+    std::string text = ".subckt LONG 1 2\n";
+    std::string from = "1";
+    for (int i = 0; i < sections; ++i) {
+        const std::string middle = "m" + std::to_string(i);
+        const std::string to = "n" + std::to_string(i);
+        text += "R" + std::to_string(i) + " " + from + " " + middle + " 1m\n";
+        text += "L" + std::to_string(i) + " " + middle + " " + to + " 0.1n\n";
+        text += "C" + std::to_string(i) + " " + to + " 2 1u\n";
+        from = to;
+    }
+    return text + ".ends\n";
+}
+
+TEST_F(AddPartTest, EscapeStopsAModelsFitUnderTheProgressBarAndNothingIsAdded) {
+    form->setProgressDelay(0);
+    const std::string list = write("bank.txt", listText);
+    const std::string part = write("long.lib", longLadder(50));
+    click("Option4");
+    type("Text7", QString::fromStdString(list));
+    dialogAnswers.push_back(QString::fromStdString(part));
+    auto* bar = control<QProgressBar>("RunProgress");
+    auto* hint = control<QLabel>("RunStopHint");
+    bool barShown = false;
+    QString hintShown;
+    // The first time the fit lets the window repaint.
+    QTimer::singleShot(0, [&] {
+        barShown = bar->isVisible();
+        hintShown = hint->text();
+        QTest::keyClick(form.get(), Qt::Key_Escape);
+    });
+    addPart();
+    EXPECT_TRUE(barShown);
+    EXPECT_EQ(hintShown, QStringLiteral("Esc stops the fit"));
+    EXPECT_TRUE(messages.empty()) << messages.front();
+    EXPECT_EQ(read(list), listText);
+    EXPECT_FALSE(bar->isVisible());
+    EXPECT_FALSE(hint->isVisible());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
 TEST(SubcircuitDialog, TheFindFieldNarrowsTheNamesAndOkTakesOnlyAShownOne) {

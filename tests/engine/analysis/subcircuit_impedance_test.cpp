@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <complex>
 #include <cstdio>
@@ -250,6 +251,56 @@ TEST(SpiceModelPart, TheDefaultBandIsOneKilohertzToTenGigahertz) {
     EXPECT_NEAR(parts.parts[0].part.fit.capacitance, 1e-6, 1e-6 * 1e-6);
     EXPECT_NEAR(parts.parts[0].part.fit.inductance, 0.6e-9, 0.6e-9 * 1e-6);
     EXPECT_NEAR(parts.parts[0].part.fit.resistance, 5e-3, 5e-3 * 1e-6);
+}
+
+TEST(SpiceModelPart, ProgressCountsEveryPointOfEveryPartAndTheStopFlagEndsTheFit) {
+    const std::string library = ".subckt a 1 2\nC1 1 x 1u\nR1 x y 5m\nL1 y 2 0.6n\n.ends\n"
+                                ".subckt b 1 2\nC1 1 x 10u\nR1 x y 2m\nL1 y 2 0.9n\n.ends\n";
+    const SpiceModelRead read = readSpiceModelText(library, "two.lib");
+    ASSERT_EQ(read.error, "");
+    SpiceModelPartOptions options;
+    options.band = FitBand{1e4, 1e8};
+    options.pointsPerDecade = 10; // 41 points a part
+    std::vector<std::pair<size_t, size_t>> calls;
+    options.progress = [&](size_t done, size_t total) { calls.emplace_back(done, total); };
+    const SpiceModelParts parts = fitSpiceModel(read.model, "two.lib", options);
+    ASSERT_EQ(parts.error, "");
+    ASSERT_EQ(parts.parts.size(), 2u);
+    ASSERT_EQ(calls.size(), 82u);
+    for (size_t i = 0; i < calls.size(); ++i) {
+        EXPECT_EQ(calls[i], std::make_pair(i + 1, size_t{82})) << i;
+    }
+    // Watched or not, the same fit.
+    options.progress = nullptr;
+    const SpiceModelParts unwatched = fitSpiceModel(read.model, "two.lib", options);
+    ASSERT_EQ(unwatched.parts.size(), 2u);
+    EXPECT_EQ(unwatched.parts[1].part.listLine, parts.parts[1].part.listLine);
+
+    // Raised in the second part: no parts, no error.
+    std::atomic<bool> stop{false};
+    options.stop = &stop;
+    size_t seen = 0;
+    options.progress = [&](size_t done, size_t) {
+        seen = done;
+        if (done == 50) {
+            stop = true;
+        }
+    };
+    const SpiceModelParts stopped = fitSpiceModel(read.model, "two.lib", options);
+    EXPECT_TRUE(stopped.stopped);
+    EXPECT_EQ(stopped.error, "");
+    EXPECT_TRUE(stopped.parts.empty());
+    EXPECT_EQ(seen, 50u);
+
+    // Raised before the first point: the impedance has not a point.
+    const FlatCircuit circuit = flattenSubcircuit(read.model, "a", "two.lib");
+    EvaluationWatch watch;
+    watch.stop = &stop;
+    const SubcircuitImpedance none =
+        subcircuitImpedance(circuit, logSpacedFrequencies(1e4, 1e8, 10), watch);
+    EXPECT_TRUE(none.stopped);
+    EXPECT_EQ(none.error, "");
+    EXPECT_TRUE(none.impedances.empty());
 }
 
 } // namespace
