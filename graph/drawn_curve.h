@@ -4,6 +4,7 @@
 // colour in the legend). The graph itself keeps only pixels.
 #pragma once
 
+#include "engine/analysis/rail_target.h"
 #include "engine/net/power_net.h"
 #include "engine/run/completed_run.h"
 
@@ -18,6 +19,9 @@ struct DrawnCurve {
     // Every |Z| of the curve is then the net's.
     std::optional<NetCircuit> net;
     std::vector<std::string> netWarnings; // as the run gave them
+    // The rail the run's target was worked out from ("Target from rail..."),
+    // when it was: the allowed ripple the Step Response window shows.
+    std::optional<RailTarget> rail;
 };
 
 // The completed run drawn as curve number curveNumber, in the colour the

@@ -1,150 +1,25 @@
 #include "graph/step_response_window.h"
 
 #include "engine/files/output_file.h"
-#include "engine/net/power_net.h"
-#include "engine/transient/transient_csv.h"
+#include "graph/step_plot.h"
 #include "platform/screen_fit.h"
 
 #include <QBuffer>
 #include <QCheckBox>
-#include <QColor>
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
-#include <QPainterPath>
 #include <QPixmap>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <cmath>
 
 namespace bypass {
 
-CurveStepResponse curveStepResponse(const DrawnCurve& curve, const StepLoad& load) {
-    CurveStepResponse shown;
-    shown.colourName = curve.colourName;
-    const NetCircuit circuit =
-        curve.net ? *curve.net : applyNet(curve.run.net, curve.run.bank, curve.run.valueCount);
-    StepResponseResult result = stepResponse(circuit, load);
-    shown.response = std::move(result.response);
-    shown.error = result.error;
-    return shown;
-}
-
 namespace {
-
-QColor curveColour(const std::string& name) {
-    QColor colour(QString::fromStdString(name).toLower());
-    return colour.isValid() ? colour : QColor(Qt::black);
-}
-
-// The droop against time: linear time, or log time from the first time
-// after 0.
-class StepPlot : public QWidget {
-  public:
-    StepPlot(const std::vector<CurveStepResponse>& responses, const QCheckBox& logTime,
-             QWidget* parent)
-        : QWidget(parent), responses_(responses), logTime_(logTime) {
-        setMinimumSize(480, 320);
-        setAutoFillBackground(true);
-        QPalette palette = this->palette();
-        palette.setColor(QPalette::Window, Qt::white);
-        setPalette(palette);
-    }
-
-  protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF area = QRectF(rect()).adjusted(60, 20, -20, -40);
-        double tMin = 0, tMax = 0, vMin = 0, vMax = 0;
-        bool any = false;
-        for (const CurveStepResponse& shown : responses_) {
-            if (!shown.response) {
-                continue;
-            }
-            for (const TimePoint& point : shown.response->droop) {
-                if (logTime_.isChecked() && point.timeSeconds <= 0) {
-                    continue;
-                }
-                if (!any) {
-                    tMin = tMax = point.timeSeconds;
-                    vMin = vMax = point.value;
-                    any = true;
-                }
-                tMin = std::min(tMin, point.timeSeconds);
-                tMax = std::max(tMax, point.timeSeconds);
-                vMin = std::min(vMin, point.value);
-                vMax = std::max(vMax, point.value);
-            }
-            vMax = std::max(vMax, shown.response->worstCaseDroopVolts);
-        }
-        painter.setPen(Qt::black);
-        painter.drawRect(area);
-        if (!any || tMax <= tMin) {
-            return;
-        }
-        vMin = std::min(vMin, 0.0);
-        if (vMax <= vMin) {
-            vMax = vMin + 1;
-        }
-        const bool logTime = logTime_.isChecked();
-        auto xOf = [&](double t) {
-            const double f =
-                logTime ? (std::log10(t) - std::log10(tMin)) / (std::log10(tMax) - std::log10(tMin))
-                        : (t - tMin) / (tMax - tMin);
-            return area.left() + f * area.width();
-        };
-        auto yOf = [&](double v) {
-            return area.bottom() - (v - vMin) / (vMax - vMin) * area.height();
-        };
-        painter.drawText(QPointF(area.left(), area.bottom() + 16),
-                         QString::number(tMin, 'g', 3) + QStringLiteral(" s"));
-        painter.drawText(QPointF(area.right() - 60, area.bottom() + 16),
-                         QString::number(tMax, 'g', 3) + QStringLiteral(" s"));
-        painter.drawText(QPointF(4, area.top() + 10), QString::number(vMax, 'g', 3) + " V");
-        painter.drawText(QPointF(4, area.bottom()), QString::number(vMin, 'g', 3) + " V");
-        for (const CurveStepResponse& shown : responses_) {
-            if (!shown.response) {
-                continue;
-            }
-            const StepResponse& response = *shown.response;
-            const QColor colour = curveColour(shown.colourName);
-            QPainterPath path;
-            bool started = false;
-            for (const TimePoint& point : response.droop) {
-                if (logTime && point.timeSeconds <= 0) {
-                    continue;
-                }
-                const QPointF at(xOf(point.timeSeconds), yOf(point.value));
-                if (started) {
-                    path.lineTo(at);
-                } else {
-                    path.moveTo(at);
-                    started = true;
-                }
-            }
-            painter.setPen(QPen(colour, 1.5));
-            painter.drawPath(path);
-            painter.setPen(QPen(colour, 1, Qt::DashLine));
-            const double worstY = yOf(response.worstCaseDroopVolts);
-            painter.drawLine(QPointF(area.left(), worstY), QPointF(area.right(), worstY));
-            if (!logTime || response.peakTimeSeconds > 0) {
-                const QPointF peak(xOf(response.peakTimeSeconds), yOf(response.peakDroopVolts));
-                painter.setPen(QPen(colour, 1.5));
-                painter.drawEllipse(peak, 4, 4);
-            }
-        }
-    }
-
-  private:
-    const std::vector<CurveStepResponse>& responses_;
-    const QCheckBox& logTime_;
-};
 
 QString numberText(double value) {
     return QString::number(value, 'g', 10);
@@ -167,6 +42,7 @@ StepResponseWindow::StepResponseWindow(QWidget* parent) : QWidget(parent, Qt::Wi
     summary_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     summary_->setWordWrap(true);
     plot_ = new StepPlot(responses_, *logTime_, this);
+    plot_->setObjectName(QStringLiteral("StepPlot"));
     auto* saveCsvButton = new QPushButton(QStringLiteral("Save &CSV..."), this);
     auto* savePictureButton = new QPushButton(QStringLiteral("Save &Picture..."), this);
 
@@ -184,6 +60,7 @@ StepResponseWindow::StepResponseWindow(QWidget* parent) : QWidget(parent, Qt::Wi
     layout->addWidget(summary_);
     layout->addLayout(buttons);
 
+    connect(ampsEdit_, &QLineEdit::textEdited, this, [this] { ampsTyped_ = true; });
     connect(ampsEdit_, &QLineEdit::editingFinished, this, &StepResponseWindow::recompute);
     connect(riseEdit_, &QLineEdit::editingFinished, this, &StepResponseWindow::recompute);
     connect(logTime_, &QCheckBox::toggled, plot_, qOverload<>(&QWidget::update));
@@ -193,6 +70,12 @@ StepResponseWindow::StepResponseWindow(QWidget* parent) : QWidget(parent, Qt::Wi
 
 void StepResponseWindow::showCurves(const std::vector<DrawnCurve>& curves) {
     curves_ = curves;
+    // The load step of the rail the newest target came from, until one is typed.
+    const auto withRail = std::find_if(curves_.rbegin(), curves_.rend(),
+                                       [](const DrawnCurve& curve) { return curve.rail; });
+    if (!ampsTyped_ && withRail != curves_.rend()) {
+        ampsEdit_->setText(numberText(withRail->rail->stepAmps));
+    }
     recompute();
 }
 
@@ -227,6 +110,11 @@ QString StepResponseWindow::summaryText() const {
                        QStringLiteral(" V at ") + numberText(response.peakTimeSeconds) +
                        QStringLiteral(" s; worst-case droop: ") +
                        numberText(response.worstCaseDroopVolts) + QStringLiteral(" V");
+        if (shown.ripple) {
+            line += QStringLiteral("; ") + QString::fromStdString(rippleCaption(*shown.ripple)) +
+                    QStringLiteral(": ") +
+                    QString::fromStdString(rippleVerdict(response, *shown.ripple));
+        }
         if (response.planeLossIgnored) {
             line += QStringLiteral(" (") + QString::fromUtf8(planeLossNote) + QStringLiteral(")");
         }
@@ -239,17 +127,15 @@ QString StepResponseWindow::summaryText() const {
 }
 
 std::string StepResponseWindow::saveCsv(const std::string& fileName) const {
-    const auto shown =
-        std::find_if(responses_.begin(), responses_.end(),
-                     [](const CurveStepResponse& r) { return r.response.has_value(); });
-    if (shown == responses_.end()) {
+    const std::string text = stepResponsesCsv(responses_);
+    if (text.empty()) {
         return "no step response to save";
     }
     OutputFile file("transient CSV file");
     if (auto problem = file.create(fileName)) {
         return problem->message();
     }
-    file.write(timePointsCsv(droopCsvHeader, shown->response->droop));
+    file.write(text);
     if (auto problem = file.commit()) {
         return problem->message();
     }

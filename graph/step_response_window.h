@@ -1,10 +1,10 @@
 // The Step Response window: for each drawn curve whose run has a net with a
-// VRM, the rail's droop for a load step in time, its peak marked and the
-// worst case any load can cause as a line; the curve saved as CSV and the
-// picture as PNG.
+// VRM, the rail's droop for a load step in time, its peak marked, the worst
+// case any load can cause as a line and the rail's allowed ripple as a band;
+// the droop of every curve shown saved as CSV and the picture as PNG.
 #pragma once
 
-#include "engine/transient/step_response.h"
+#include "graph/curve_step_response.h"
 #include "graph/drawn_curve.h"
 
 #include <QString>
@@ -20,15 +20,6 @@ class QLineEdit;
 
 namespace bypass {
 
-struct CurveStepResponse {
-    std::string colourName;
-    std::optional<StepResponse> response;
-    std::string error; // the engine's refusal, when there is no response
-};
-
-// The step response of one drawn curve's run in its net.
-CurveStepResponse curveStepResponse(const DrawnCurve& curve, const StepLoad& load);
-
 class StepResponseWindow : public QWidget {
     Q_OBJECT
   public:
@@ -37,7 +28,7 @@ class StepResponseWindow : public QWidget {
     void showCurves(const std::vector<DrawnCurve>& curves);
     const std::vector<CurveStepResponse>& responses() const { return responses_; }
     QString summaryText() const;
-    // Writes the first response's droop (time_s, droop_v); the problem, or "".
+    // Writes the droop of every curve shown (stepResponsesCsv); the problem, or "".
     std::string saveCsv(const std::string& fileName) const;
     std::string savePicture(const std::string& fileName) const;
 
@@ -51,6 +42,7 @@ class StepResponseWindow : public QWidget {
     QLineEdit* ampsEdit_;
     QLineEdit* riseEdit_;
     QCheckBox* logTime_;
+    bool ampsTyped_ = false; // the load step as typed, not the rail's
     QLabel* summary_;
     QWidget* plot_;
 };

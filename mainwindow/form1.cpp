@@ -219,6 +219,11 @@ void Form1::runCompleted(CompletedRun run) {
     // The run has moved the curve number on past the curve it drew.
     drawnCurves_.push_back(drawnCurve(std::move(run), runState_.curveNumber - 1));
     drawnCurves_.back().netWarnings = display_->netWarnings();
+    // The field's text read as the run read it: the rail's target, retyped or not.
+    const std::optional<double> target = drawnCurves_.back().run.inputs.targetImpedanceOhms;
+    if (rail_ && target && *target == readFieldNumber(railTargetFieldText(*rail_))) {
+        drawnCurves_.back().rail = rail_;
+    }
     showDrawnCurves();
 }
 
@@ -319,8 +324,9 @@ void Form1::chooseNet() {
 }
 
 void Form1::targetFromRail() {
-    if (const std::optional<std::string> target = RailTargetDialog::ask(this)) {
-        controls_.targetField->setText(QString::fromStdString(*target));
+    if (const std::optional<RailTarget> rail = RailTargetDialog::askRail(this)) {
+        controls_.targetField->setText(QString::fromStdString(railTargetFieldText(*rail)));
+        rail_ = rail;
     }
 }
 

@@ -137,6 +137,9 @@ class Form1 : public QMainWindow {
         std::vector<DrawnCurve> curves;
     };
     std::optional<ClearedGraph> clearedGraph_;
+    // The rail last taken from "Target from rail...": a run whose target is
+    // still its impedance was checked against that rail.
+    std::optional<RailTarget> rail_;
 };
 
 } // namespace bypass

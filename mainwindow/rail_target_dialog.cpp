@@ -73,11 +73,13 @@ void RailTargetDialog::recompute() {
     buttons_->button(QDialogButtonBox::Ok)->setEnabled(usable);
     if (!usable) {
         fieldText_.reset();
+        rail_.reset();
         formula_->setText(QString::fromLatin1(formulaAlone));
         problem_->setText(QString::fromStdString(result.error));
         return;
     }
     fieldText_ = railTargetFieldText(result.target);
+    rail_ = result.target;
     formula_->setText(QString::fromStdString(railTargetFormula(result.target)));
     problem_->setText(result.target.impedanceOhms < lowestTargetLineOhms
                           ? QStringLiteral("The graph draws no target line below 0.00001 ohm.")
@@ -90,6 +92,14 @@ std::optional<std::string> RailTargetDialog::ask(QWidget* parent) {
         return std::nullopt;
     }
     return dialog.fieldText();
+}
+
+std::optional<RailTarget> RailTargetDialog::askRail(QWidget* parent) {
+    RailTargetDialog dialog(parent);
+    if (dialog.exec() != QDialog::Accepted) {
+        return std::nullopt;
+    }
+    return dialog.rail();
 }
 
 } // namespace bypass

@@ -3,6 +3,8 @@
 // out as the three values are typed, for the target impedance field.
 #pragma once
 
+#include "engine/analysis/rail_target.h"
+
 #include <QDialog>
 
 #include <optional>
@@ -23,10 +25,14 @@ class RailTargetDialog : public QDialog {
     // The target field's text for the values as they stand; nothing while
     // they are not usable.
     std::optional<std::string> fieldText() const { return fieldText_; }
+    // The rail as it stands, when its values are usable.
+    std::optional<RailTarget> rail() const { return rail_; }
 
     // Asks for the rail, modal; the target field's text on OK, nothing on
     // Cancel or when the window is closed.
     static std::optional<std::string> ask(QWidget* parent);
+    // The same, giving the rail itself (its field text is railTargetFieldText).
+    static std::optional<RailTarget> askRail(QWidget* parent);
 
   private:
     QLineEdit* addField(QFormLayout& fields, const char* name, const QString& caption);
@@ -40,6 +46,7 @@ class RailTargetDialog : public QDialog {
     QLabel* problem_ = nullptr;
     QDialogButtonBox* buttons_ = nullptr;
     std::optional<std::string> fieldText_;
+    std::optional<RailTarget> rail_;
 };
 
 } // namespace bypass

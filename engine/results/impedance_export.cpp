@@ -1,5 +1,6 @@
 #include "engine/results/impedance_export.h"
 
+#include "engine/files/csv_pieces.h"
 #include "engine/numbers/number_text.h"
 
 #include <cmath>
@@ -85,27 +86,18 @@ ImpedanceCurve impedanceCurve(const CapacitorBank& bank, double valueCount, cons
 
 void writeImpedanceCsv(const std::vector<ImpedancePoint>& points,
                        const std::function<void(std::string_view)>& sink) {
-    constexpr size_t pieceSize = 1 << 16;
-    std::string piece;
-    piece.reserve(pieceSize + 256);
-    piece += impedanceCsvHeader;
-    piece += "\r\n";
+    CsvPieces csv(impedanceCsvHeader, sink);
     for (const ImpedancePoint& point : points) {
         const ComplexImpedance& z = point.impedance;
+        std::string& row = csv.row();
         for (double value : {point.frequencyHz, z.realOhms, z.imaginaryOhms, z.magnitudeOhms}) {
-            piece += significantNumberText(value, 15);
-            piece += ',';
+            row += significantNumberText(value, 15);
+            row += ',';
         }
-        piece += significantNumberText(z.phaseDegrees, 15);
-        piece += "\r\n";
-        if (piece.size() >= pieceSize) {
-            sink(piece);
-            piece.clear();
-        }
+        row += significantNumberText(z.phaseDegrees, 15);
+        csv.endRow();
     }
-    if (!piece.empty()) {
-        sink(piece);
-    }
+    csv.finish();
 }
 
 std::string impedanceCsv(const std::vector<ImpedancePoint>& points) {

@@ -1,5 +1,6 @@
 #include "engine/tolerance/yield_text.h"
 
+#include "engine/files/csv_pieces.h"
 #include "engine/numbers/number_text.h"
 
 namespace bypass {
@@ -56,31 +57,22 @@ std::string monteCarloText(const MonteCarloResult& result, bool seedGiven) {
 
 void writeEnvelopeCsv(const ToleranceEnvelope& envelope,
                       const std::function<void(std::string_view)>& sink) {
-    constexpr size_t pieceSize = 1 << 16;
-    std::string piece;
-    piece.reserve(pieceSize + 512);
-    piece += envelopeCsvHeader;
-    piece += "\r\n";
+    CsvPieces csv(envelopeCsvHeader, sink);
     for (size_t p = 0; p < envelope.frequencyHz.size(); ++p) {
         const double row[] = {envelope.frequencyHz[p], envelope.nominalOhms[p],
                               envelope.minimumOhms[p], envelope.p5Ohms[p],
                               envelope.medianOhms[p],  envelope.p95Ohms[p],
                               envelope.maximumOhms[p]};
+        std::string& text = csv.row();
         for (size_t k = 0; k < std::size(row); ++k) {
             if (k > 0) {
-                piece += ',';
+                text += ',';
             }
-            piece += shortestNumberText(row[k]);
+            text += shortestNumberText(row[k]);
         }
-        piece += "\r\n";
-        if (piece.size() >= pieceSize) {
-            sink(piece);
-            piece.clear();
-        }
+        csv.endRow();
     }
-    if (!piece.empty()) {
-        sink(piece);
-    }
+    csv.finish();
 }
 
 } // namespace bypass

@@ -2,6 +2,7 @@
 
 #include "graph/graph_drawing.h"
 #include "tests/canvas_checks.h"
+#include "tests/example_list.h"
 
 #include "engine/files/output_file.h"
 
@@ -365,20 +366,12 @@ TEST_F(InternalRun, ALinkedReportStaysALinkAndItsFileIsReplaced) {
     EXPECT_EQ(lines(read(path("reports/r.txt")))[7], "R (Ohms)                      =  .01 ");
 }
 
-const char* const exampleList = "Decoupling for U7\r\n"
-                                "rev B\r\n"
-                                "startdata\r\n"
-                                "4, 0.1, 1.5, 0.05,0603, X7R\r\n"
-                                "\r\n"
-                                "2, 10, 2.5, 0.01\r\n"
-                                "1,0.001,0.8,0.2,NP0 0402";
-
 class FileRun : public RunFixture {
   protected:
     void SetUp() override {
         RunFixture::SetUp();
         settings.mode = RunMode::ListFile;
-        settings.inputFileName = (write("caps.txt", exampleList));
+        settings.inputFileName = (write("caps.txt", exampleListText));
         settings.outputFileName = (path("report.txt"));
     }
 };
@@ -548,7 +541,7 @@ TEST_F(FileRun, ReportNamingTheListFileIsRefused) {
         start();
         ASSERT_EQ(events.messages.size(), 1u) << output;
         EXPECT_NE(events.messages[0].find("is the input file"), std::string::npos);
-        EXPECT_EQ(read(path("caps.txt")), exampleList);
+        EXPECT_EQ(read(path("caps.txt")), exampleListText);
         EXPECT_FALSE(events.graphShown);
     }
 }

@@ -182,5 +182,40 @@ TEST_F(CurvesFromWindowTest, TargetFromRailIsShownWithTheTargetFieldAndFillsIt) 
     EXPECT_FALSE(box("Text10")->isVisible());
 }
 
+// A run whose target is the rail's keeps the rail (the Step Response
+// window's allowed ripple); one whose target was typed over does not.
+TEST_F(CurvesFromWindowTest, ARunAgainstTheRailsTargetKeepsTheRail) {
+    click("Option4");
+    click("Check1");
+    answerNextModalDialog([](QDialog& dialog) {
+        const std::pair<const char*, const char*> fields[] = {
+            {"supplyVolts", "1.8"}, {"ripplePercent", "3"}, {"stepAmps", "5"}};
+        for (const auto& [name, value] : fields) {
+            QTest::keyClicks(dialog.findChild<QLineEdit*>(QString::fromLatin1(name)),
+                             QString::fromLatin1(value));
+        }
+        dialog.accept();
+    });
+    click("Command5");
+    ASSERT_EQ(text("Text10"), "0.0108");
+    const std::string list = write("bank.txt", "Bank\r\nstartdata\r\n4, 0.1, 1.5, 0.05, X7R\r\n");
+    clearAndType("Text7", QString::fromStdString(list));
+    clearAndType("Text8", QString::fromStdString(path("rail.txt")));
+    click("Command1");
+    ASSERT_TRUE(messages.empty()) << messages.front();
+    ASSERT_EQ(form->drawnCurves().size(), 1u);
+    ASSERT_TRUE(form->drawnCurves()[0].rail.has_value());
+    EXPECT_EQ(form->drawnCurves()[0].rail->supplyVolts, 1.8);
+    EXPECT_EQ(form->drawnCurves()[0].rail->ripplePercent, 3);
+    EXPECT_EQ(form->drawnCurves()[0].rail->stepAmps, 5);
+
+    runAnother();
+    clearAndType("Text10", "0.02");
+    clearAndType("Text8", QString::fromStdString(path("typed.txt")));
+    click("Command1");
+    ASSERT_EQ(form->drawnCurves().size(), 2u);
+    EXPECT_FALSE(form->drawnCurves()[1].rail.has_value());
+}
+
 } // namespace
 } // namespace bypass

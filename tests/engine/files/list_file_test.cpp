@@ -1,5 +1,6 @@
 #include "engine/files/list_file.h"
 
+#include "tests/example_list.h"
 #include "tests/file_problem_text.h"
 
 #include <gtest/gtest.h>
@@ -24,14 +25,6 @@
 namespace bypass {
 namespace {
 
-const char* const exampleFile = "Decoupling for U7\r\n"
-                                "rev B\r\n"
-                                "startdata\r\n"
-                                "4, 0.1, 1.5, 0.05,0603, X7R\r\n"
-                                "\r\n"
-                                "2, 10, 2.5, 0.01\r\n"
-                                "1,0.001,0.8,0.2,NP0 0402";
-
 struct ReadList {
     bool foundStart = false;
     std::string comments;
@@ -51,7 +44,7 @@ ReadList readList(std::string_view contents, std::string comments = "") {
 }
 
 TEST(ListFile, ReadsTheSevenLineExample) {
-    ReadList read = readList(exampleFile);
+    ReadList read = readList(exampleListText);
     ASSERT_TRUE(read.foundStart);
     ASSERT_EQ(read.entries.error, "");
     EXPECT_EQ(read.entries.valueCount, 3);
@@ -78,7 +71,8 @@ TEST(ListFile, ReadsTheSevenLineExample) {
 TEST(ListFile, CommentsGainALineBreakOnlyWhenNotEmpty) {
     EXPECT_EQ(readList("startdata\r\n1,1,1,1").comments, "");
     EXPECT_EQ(readList("startdata\r\n1,1,1,1", "typed").comments, "typed\r\n");
-    EXPECT_EQ(readList(exampleFile, "typed").comments, "typed\r\nDecoupling for U7\r\nrev B\r\n");
+    EXPECT_EQ(readList(exampleListText, "typed").comments,
+              "typed\r\nDecoupling for U7\r\nrev B\r\n");
 }
 
 TEST(ListFile, OnlyAnExactStartdataAtTheLineStartBeginsTheData) {
@@ -204,7 +198,7 @@ TEST(ListFile, OpenNamesThePathAndTheReason) {
         std::filesystem::temp_directory_path() / "bypass_list_file_test.txt";
     {
         std::ofstream out(path, std::ios::binary);
-        out << exampleFile;
+        out << exampleListText;
     }
     ListFileOpen opened = openListFile(path.string());
     std::filesystem::remove(path);
