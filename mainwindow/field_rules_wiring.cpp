@@ -22,10 +22,10 @@ void setVisible(std::initializer_list<QWidget*> widgets, bool visible) {
 
 } // namespace
 
-FieldRulesWiring::FieldRulesWiring(const Form1Controls& c, RunState& state, FileDialog& dialog,
-                                   QWidget* dialogParent)
-    : QObject(dialogParent), controls_(c), state_(state), dialog_(dialog),
-      dialogParent_(dialogParent) {
+FieldRulesWiring::FieldRulesWiring(const Form1Controls& c, RunState& state, FileDialog& listDialog,
+                                   FileDialog& reportDialog, QWidget* dialogParent)
+    : QObject(dialogParent), controls_(c), state_(state), listDialog_(listDialog),
+      reportDialog_(reportDialog), dialogParent_(dialogParent) {
     for (QRadioButton* option :
          {c.start1e6Option, c.start1e7Option, c.start1e8Option, c.end1e7Option, c.end1e8Option,
           c.end1e9Option, c.stepHundredthPercentOption, c.stepThousandthPercentOption,
@@ -94,14 +94,14 @@ void FieldRulesWiring::showLayout(const ModeLayout& layout) {
 
 void FieldRulesWiring::browseInputFile() {
     apply(WindowInput::Browse);
-    if (std::optional<QString> chosen = dialog_.askOpenFileName(dialogParent_)) {
+    if (std::optional<QString> chosen = listDialog_.askOpenFileName(dialogParent_)) {
         controls_.inputFileField->setText(*chosen);
     }
 }
 
 void FieldRulesWiring::browseOutputFile() {
     apply(WindowInput::Browse);
-    if (std::optional<QString> chosen = dialog_.askSaveFileName(dialogParent_)) {
+    if (std::optional<QString> chosen = reportDialog_.askSaveFileName(dialogParent_)) {
         controls_.outputFileField->setText(*chosen);
     }
 }

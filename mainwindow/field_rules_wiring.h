@@ -1,6 +1,7 @@
 // The main window's controls connected to the field rules: each edit or click
 // is handed to the rules with the fields they read, and what the rules change
-// is shown on the controls. The Browse buttons then ask for a file.
+// is shown on the controls. The Browse buttons then ask for a file, each
+// through a dialog of its own, so each proposes the file it chose last.
 #pragma once
 
 #include "engine/run/field_rules.h"
@@ -17,8 +18,8 @@ class FieldRulesWiring : public QObject {
 
   public:
     // The dialogs open over dialogParent, which also owns this object.
-    FieldRulesWiring(const Form1Controls& controls, RunState& state, FileDialog& dialog,
-                     QWidget* dialogParent);
+    FieldRulesWiring(const Form1Controls& controls, RunState& state, FileDialog& listDialog,
+                     FileDialog& reportDialog, QWidget* dialogParent);
 
   private:
     void apply(WindowInput input);
@@ -29,7 +30,8 @@ class FieldRulesWiring : public QObject {
 
     const Form1Controls& controls_;
     RunState& state_;
-    FileDialog& dialog_;
+    FileDialog& listDialog_;
+    FileDialog& reportDialog_;
     QWidget* dialogParent_;
 };
 

@@ -15,6 +15,7 @@
 #include "mainwindow/optimise_dialog.h"
 #include "mainwindow/option_group_focus.h"
 #include "mainwindow/rail_target_dialog.h"
+#include "mainwindow/remembered_inputs_wiring.h"
 #include "mainwindow/run_display.h"
 #include "mainwindow/run_progress.h"
 #include "mainwindow/window_style.h"
@@ -38,6 +39,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QSettings>
 #include <QStyle>
 
 #include <cmath>
@@ -112,7 +114,10 @@ Form1::Form1(QWidget* parent) : QMainWindow(parent) {
     keepOnScreenWhenShown(*this);
     controls_.valueCountField->setFocus();
 
-    rules_ = new FieldRulesWiring(controls_, runState_, fileDialog_, this);
+    rules_ = new FieldRulesWiring(controls_, runState_, listFileDialog_, reportFileDialog_, this);
+    remembered_ = new RememberedInputsWiring(controls_, listFileDialog_, reportFileDialog_,
+                                             fileMenu_, openRememberedSettings(), this);
+    remembered_->restore();
     connect(controls_.startButton, &QPushButton::clicked, this, &Form1::startClicked);
     connect(controls_.endButton, &QPushButton::clicked, this, &Form1::endProgram);
     connect(controls_.targetFromRailButton, &QPushButton::clicked, this, &Form1::targetFromRail);
@@ -214,6 +219,7 @@ void Form1::startClicked() {
 }
 
 void Form1::runCompleted(CompletedRun run) {
+    remembered_->runCompleted(run.inputs);
     // The comments as the graph data window shows them, line breaks as "\n".
     run.inputs.comments = graphDataWindow_->comments().toStdString();
     // The run has moved the curve number on past the curve it drew.
@@ -233,6 +239,8 @@ void Form1::showDrawnCurves() {
 }
 
 void Form1::endProgram() {
+    // The inputs are kept for the next start (settings, not a file of the user's).
+    remembered_->save();
     // Leaves the event loop at once; the windows go when the program ends.
     // (Asking the application to quit would first try to close every window,
     // and the graph windows turn a close into Run Another.)

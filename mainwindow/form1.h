@@ -22,6 +22,7 @@
 #include <vector>
 
 class QAction;
+class QMenu;
 
 namespace bypass {
 
@@ -29,6 +30,7 @@ class About;
 class FieldRulesWiring;
 class GraphDataWindow;
 class GraphWindow;
+class RememberedInputsWiring;
 class RunDisplay;
 class RunProgress;
 class WorkerPool;
@@ -109,21 +111,25 @@ class Form1 : public QMainWindow {
     std::unique_ptr<GraphDataWindow> graphDataWindow_;
     std::unique_ptr<GraphWindow> graphWindow_;
     std::unique_ptr<About> about_;
-    FileDialog fileDialog_;
+    // The Browse buttons' dialogs: the list file's and the report's.
+    FileDialog listFileDialog_;
+    FileDialog reportFileDialog_;
     QString makersDataPath_; // Add Part proposes the last maker's file chosen
     QString netFilePath_;    // the power net of every run from here; empty: none
     QColor graphBackground_ = whiteGraphBackground;
     WorkerPool* workerPool_ = nullptr;
 
     Form1Controls controls_;
-    FieldRulesWiring* rules_ = nullptr; // owned by the window
-    RunProgress* progress_ = nullptr;   // owned by the window
+    FieldRulesWiring* rules_ = nullptr;            // owned by the window
+    RunProgress* progress_ = nullptr;              // owned by the window
+    RememberedInputsWiring* remembered_ = nullptr; // owned by the window
     std::unique_ptr<RunDisplay> display_;
 
     // Menu items that tick the graph background in force.
     QAction* whiteBackgroundItem_ = nullptr;
     QAction* grayBackgroundItem_ = nullptr;
     QAction* helpItem_ = nullptr;
+    QMenu* fileMenu_ = nullptr;
     QAction* undoClearItem_ = nullptr; // enabled while there is a cleared graph
 
     // What Clear graph took away, until the next run starts.

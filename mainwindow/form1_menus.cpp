@@ -27,6 +27,7 @@ void Form1::createMenus() {
 
     QMenu* file = bar->addMenu(QStringLiteral("&File"));
     file->setObjectName(QStringLiteral("fileMenu"));
+    fileMenu_ = file;
     QAction* addPart = file->addAction(QStringLiteral("Add Part from &Maker's Data..."));
     addPart->setObjectName(QStringLiteral("addPartFromMakersData"));
     connect(addPart, &QAction::triggered, this, &Form1::addPartFromMakersData);

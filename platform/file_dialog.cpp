@@ -1,6 +1,7 @@
 #include "platform/file_dialog.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -37,7 +38,9 @@ std::optional<QString> showRealDialog(QWidget* parent, const FileDialogRequest& 
         // The run overwrites the report file anyway.
         dialog.setOption(QFileDialog::DontConfirmOverwrite);
     }
-    if (!request.proposedPath.isEmpty()) {
+    if (QFileInfo(request.proposedPath).isDir()) {
+        dialog.setDirectory(request.proposedPath);
+    } else if (!request.proposedPath.isEmpty()) {
         dialog.selectFile(request.proposedPath);
     }
     if (dialog.exec() != QDialog::Accepted) {

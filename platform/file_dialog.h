@@ -1,7 +1,7 @@
-// The one file dialog behind both Browse buttons of the main window. It keeps
-// the last path that either of its dialogs returned and proposes it the next
-// time either opens, so choosing the report file starts the next list-file
-// search in the same folder.
+// The file dialog behind a Browse button of the main window (each has its
+// own). It keeps the last path that either of its dialogs returned and
+// proposes it the next time either opens, so each Browse opens where its own
+// file was last.
 #pragma once
 
 #include <QString>
@@ -20,7 +20,7 @@ enum class FileDialogKind { Open, Save };
 // one entry for every file.
 struct FileDialogRequest {
     FileDialogKind kind = FileDialogKind::Open;
-    QString proposedPath; // empty the first time
+    QString proposedPath; // empty the first time; a folder: opens in it
     // File types as "CSV files (*.csv)", the first one chosen at first; a name
     // typed without an extension gets the chosen type's.
     QStringList nameFilters;
@@ -41,6 +41,8 @@ class FileDialog {
 
     // The last path returned by either dialog.
     const QString& fileName() const { return fileName_; }
+    // What the next dialog proposes: a file, or a folder to open in.
+    void setFileName(const QString& path) { fileName_ = path; }
 
   private:
     std::optional<QString> ask(QWidget* parent, FileDialogKind kind);

@@ -170,7 +170,9 @@ TEST_F(FieldRulesTest, TheCountRebuildsTheBanksCapacitancesAndInductances) {
     EXPECT_EQ(bank.count[1], 0) << "counts belong to the run, not to the field rule";
 }
 
-TEST_F(FieldRulesTest, BrowseDialogsShareOneLastPathAndCancelLeavesTheField) {
+// Each Browse proposes the file it chose last, so the report's dialog never
+// opens on the list file just picked (nor the list's on a report).
+TEST_F(FieldRulesTest, EachBrowseProposesItsOwnLastFileAndCancelLeavesTheField) {
     click("Option4");
     type("Text7", "typed-list.txt");
     type("Text8", "typed-report.txt");
@@ -182,12 +184,12 @@ TEST_F(FieldRulesTest, BrowseDialogsShareOneLastPathAndCancelLeavesTheField) {
     EXPECT_EQ(text("Text8"), "typed-report.txt");
 
     dialogAnswers = {QString("/data/pcb/report.txt"), QString("/data/pcb/list.txt"), std::nullopt,
-                     QString("/data/pcb/report2.txt")};
+                     QString("/data/pcb/list2.txt")};
     click("Command4");
     EXPECT_EQ(text("Text8"), "/data/pcb/report.txt");
     click("Command3");
     EXPECT_EQ(text("Text7"), "/data/pcb/list.txt");
-    click("Command4"); // cancelled: the last path stays what the input dialog returned
+    click("Command4"); // cancelled: it still proposes the report
     click("Command3");
 
     ASSERT_EQ(dialogRequests.size(), 6u);
@@ -195,15 +197,15 @@ TEST_F(FieldRulesTest, BrowseDialogsShareOneLastPathAndCancelLeavesTheField) {
         {FileDialogKind::Open, ""},
         {FileDialogKind::Save, ""},
         {FileDialogKind::Save, ""},
-        {FileDialogKind::Open, "/data/pcb/report.txt"},
-        {FileDialogKind::Save, "/data/pcb/list.txt"},
+        {FileDialogKind::Open, ""},
+        {FileDialogKind::Save, "/data/pcb/report.txt"},
         {FileDialogKind::Open, "/data/pcb/list.txt"},
     };
     for (size_t i = 0; i < expected.size(); ++i) {
         EXPECT_EQ(dialogRequests[i].kind, expected[i].first) << "dialog " << i;
         EXPECT_EQ(dialogRequests[i].proposedPath, expected[i].second) << "dialog " << i;
     }
-    EXPECT_EQ(text("Text7"), "/data/pcb/report2.txt");
+    EXPECT_EQ(text("Text7"), "/data/pcb/list2.txt");
     EXPECT_EQ(text("Text8"), "/data/pcb/report.txt");
 }
 

@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSettings>
 #include <QTimer>
 #include <QWidget>
 #include <QtTest/QTest>
@@ -107,6 +108,19 @@ class Form1Test : public testing::Test {
             }
         });
 
+        // Each test starts with no remembered settings, in a folder of its own.
+        for (const QSettings::Scope scope : {QSettings::UserScope, QSettings::SystemScope}) {
+            QSettings::setPath(QSettings::IniFormat, scope,
+                               QString::fromStdString((folder / "settings").string()));
+        }
+
+        form = std::make_unique<Form1>();
+        form->show();
+    }
+
+    // The program started again on the settings the last one left.
+    void restart() {
+        form.reset();
         form = std::make_unique<Form1>();
         form->show();
     }

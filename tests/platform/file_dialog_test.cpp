@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QLineEdit>
@@ -147,6 +148,36 @@ TEST_F(FileDialogTest, CancelReturnsNothingAndKeepsTheLastPath) {
     EXPECT_FALSE(dialogs.askSaveFileName(nullptr).has_value());
     EXPECT_TRUE(cancel.answered());
     EXPECT_EQ(dialogs.fileName(), path("list.txt"));
+}
+
+// A folder proposed (the one a report went to in an earlier session) opens
+// the dialog in it with no name chosen; a file proposed is chosen in its own.
+TEST_F(FileDialogTest, AProposedFolderOpensTheDialogInItAndAFileIsChosenInItsFolder) {
+    const std::filesystem::path reports = folder / "reports";
+    std::filesystem::create_directory(reports);
+    FileDialog dialogs;
+    dialogs.setFileName(QString::fromStdString(reports.string()));
+    DialogAnswerer inFolder([&](QFileDialog& dialog) {
+        EXPECT_EQ(QDir::cleanPath(dialog.directory().absolutePath()).toStdString(),
+                  reports.string());
+        auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(name, nullptr);
+        EXPECT_EQ(name->text(), "");
+        dialog.reject();
+    });
+    EXPECT_FALSE(dialogs.askSaveFileName(nullptr).has_value());
+    EXPECT_TRUE(inFolder.answered());
+
+    dialogs.setFileName(QString::fromStdString((reports / "last.txt").string()));
+    DialogAnswerer onFile([&](QFileDialog& dialog) {
+        EXPECT_EQ(QDir::cleanPath(dialog.directory().absolutePath()).toStdString(),
+                  reports.string());
+        EXPECT_EQ(dialog.selectedFiles(),
+                  QStringList{QString::fromStdString((reports / "last.txt").string())});
+        dialog.reject();
+    });
+    EXPECT_FALSE(dialogs.askSaveFileName(nullptr).has_value());
+    EXPECT_TRUE(onFile.answered());
 }
 
 TEST_F(FileDialogTest, FileTypesGiveANameTypedWithoutExtensionTheChosenTypesOne) {
