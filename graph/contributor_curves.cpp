@@ -139,9 +139,9 @@ std::vector<ContributorTrace> contributorTraces(const std::vector<DrawnCurve>& c
     return traces;
 }
 
-void paintContributorCurves(QPainter& painter, const GraphFrame& frame, const QFont& canvasFont,
-                            const std::vector<ContributorTrace>& traces, double pixelsPerTwip,
-                            double devicePixelRatio) {
+void paintContributorCurves(QPainter& painter, const GraphFrame& frame, const GraphFrame& mapping,
+                            const QFont& canvasFont, const std::vector<ContributorTrace>& traces,
+                            double pixelsPerTwip, double devicePixelRatio) {
     if (traces.empty()) {
         return;
     }
@@ -157,7 +157,7 @@ void paintContributorCurves(QPainter& painter, const GraphFrame& frame, const QF
     std::vector<NetContributor> shown;
     for (const ContributorTrace& trace : traces) {
         painter.setPen(contributorPen(trace.colour, trace.contributor, scale, devicePixelRatio));
-        painter.drawPath(tracePath(frame, trace, scale));
+        painter.drawPath(tracePath(mapping, trace, scale));
         if (std::find(shown.begin(), shown.end(), trace.contributor) == shown.end()) {
             shown.push_back(trace.contributor);
         }
@@ -172,7 +172,7 @@ QImage graphImageWithContributors(const Canvas& graph, const GraphFrame& frame,
                                   const std::vector<ContributorTrace>& traces) {
     QImage picture = graph.image().copy();
     QPainter painter(&picture);
-    paintContributorCurves(painter, frame, graph.font(), traces,
+    paintContributorCurves(painter, frame, frame, graph.font(), traces,
                            static_cast<double>(canvasDotsPerInch) / twipsPerInch);
     painter.end();
     return picture;

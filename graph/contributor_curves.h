@@ -35,13 +35,14 @@ QColor drawnCurveColour(const DrawnCurve& curve);
 std::vector<ContributorTrace> contributorTraces(const std::vector<DrawnCurve>& curves);
 
 // Each trace as a dashed polyline (a pattern of its own for each kind of
-// contributor) clipped to the plot, and, when there is any, a key naming
-// the patterns above the plot's right end. pixelsPerTwip maps the graph
-// canvas to the painter; devicePixelRatio keeps the lines one device pixel
-// wide.
-void paintContributorCurves(QPainter& painter, const GraphFrame& frame, const QFont& canvasFont,
-                            const std::vector<ContributorTrace>& traces, double pixelsPerTwip,
-                            double devicePixelRatio = 1);
+// contributor), its points placed by `mapping` (the frame itself, or the
+// window's zoomed view) and clipped to the frame's plot, and, when there is
+// any, a key naming the patterns above the plot's right end. pixelsPerTwip
+// maps the graph canvas to the painter; devicePixelRatio keeps the lines one
+// device pixel wide.
+void paintContributorCurves(QPainter& painter, const GraphFrame& frame, const GraphFrame& mapping,
+                            const QFont& canvasFont, const std::vector<ContributorTrace>& traces,
+                            double pixelsPerTwip, double devicePixelRatio = 1);
 
 // A copy of the graph canvas's image (300 dots per inch) with the traces
 // painted on it, for a saved picture.

@@ -56,10 +56,11 @@ void ContributorItem::update() {
     }
 }
 
-void ContributorItem::paint(QPainter& painter, const GraphFrame& frame, const QFont& canvasFont,
-                            double pixelsPerTwip, double devicePixelRatio) const {
+void ContributorItem::paint(QPainter& painter, const GraphFrame& frame, const GraphFrame& mapping,
+                            const QFont& canvasFont, double pixelsPerTwip,
+                            double devicePixelRatio) const {
     if (shown()) {
-        paintContributorCurves(painter, frame, canvasFont, traces_, pixelsPerTwip,
+        paintContributorCurves(painter, frame, mapping, canvasFont, traces_, pixelsPerTwip,
                                devicePixelRatio);
     }
 }

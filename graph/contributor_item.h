@@ -33,9 +33,10 @@ class ContributorItem : public QObject {
     void showDrawnCurves(const std::vector<DrawnCurve>& curves);
     const std::vector<ContributorTrace>& traces() const { return traces_; }
 
-    // Paints the traces when the item is ticked, nothing otherwise.
-    void paint(QPainter& painter, const GraphFrame& frame, const QFont& canvasFont,
-               double pixelsPerTwip, double devicePixelRatio) const;
+    // Paints the traces when the item is ticked, nothing otherwise (as
+    // paintContributorCurves).
+    void paint(QPainter& painter, const GraphFrame& frame, const GraphFrame& mapping,
+               const QFont& canvasFont, double pixelsPerTwip, double devicePixelRatio) const;
 
   signals:
     // What is painted has changed: the view must be repainted.

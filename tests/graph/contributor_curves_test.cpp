@@ -71,7 +71,7 @@ QImage paintedAlone(const std::vector<ContributorTrace>& traces, double pixelsPe
                    static_cast<int>(graphCanvasHeightTwips * pixelsPerTwip), QImage::Format_RGB32);
     picture.fill(Qt::white);
     QPainter painter(&picture);
-    paintContributorCurves(painter, frame, canvasFont(true), traces, pixelsPerTwip);
+    paintContributorCurves(painter, frame, frame, canvasFont(true), traces, pixelsPerTwip);
     painter.end();
     return picture;
 }
