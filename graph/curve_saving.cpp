@@ -43,13 +43,15 @@ std::string saveCurveFile(const DrawnCurve& curve, const std::string& fileName,
     if (isBlankName(fileName)) {
         return "Cannot save the curve: no file name was given";
     }
-    // The run's report and list file are what the curve came from; an export
-    // under one of their names would destroy them.
+    // The run's report, list file and net file are what the curve came from;
+    // an export under one of their names would destroy them.
     for (const std::string& runFile : curveRunFiles(curve.run)) {
         if (!isBlankName(runFile) && sameFile(fileName, runFile)) {
-            const bool isReport = runFile == curve.run.inputs.reportFileName;
-            return "Cannot save the curve as " + shown + ": it is the " +
-                   (isReport ? "report file" : "capacitor list file") + " of the curve's run";
+            const char* kind = runFile == curve.run.inputs.reportFileName ? "report file"
+                               : runFile == curve.run.net.fileName        ? "net file"
+                                                                          : "capacitor list file";
+            return "Cannot save the curve as " + shown + ": it is the " + kind +
+                   " of the curve's run";
         }
     }
     CurveExportBytes exported;

@@ -138,9 +138,7 @@ QString StepResponseWindow::summaryText() const {
 std::string StepResponseWindow::refusedName(const std::string& fileName) const {
     const std::string shown = "\"" + printableName(fileName) + "\"";
     for (const DrawnCurve& curve : curves_) {
-        std::vector<std::string> runFiles = curveRunFiles(curve.run);
-        runFiles.push_back(curve.run.net.fileName);
-        for (const std::string& runFile : runFiles) {
+        for (const std::string& runFile : curveRunFiles(curve.run)) {
             if (!runFile.empty() && sameFile(fileName, runFile)) {
                 return "Cannot save the step response as " + shown +
                        ": it is a file of a drawn run";

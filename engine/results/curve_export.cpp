@@ -108,6 +108,9 @@ std::vector<std::string> curveRunFiles(const CompletedRun& run) {
     if (run.inputs.mode == RunMode::ListFile) {
         files.push_back(run.inputs.listFileName);
     }
+    if (!run.net.fileName.empty()) {
+        files.push_back(run.net.fileName);
+    }
     return files;
 }
 

@@ -204,11 +204,14 @@ TEST(CurveExportHeader, NamesTheProgramDateInputsRangeAndComments) {
               "From 10^6 to 10^9 Hz, 50 points per decade and every turning point's frequency");
 }
 
-TEST(CurveRunFiles, AreTheReportAndForAListRunItsListFile) {
+TEST(CurveRunFiles, AreTheReportForAListRunItsListFileAndANetsFile) {
     DrawnCurve curve = curveOf({oneCapacitor}, 1, "/runs/run1.txt");
     EXPECT_EQ(curveRunFiles(curve.run), (std::vector<std::string>{"/runs/run1.txt", "parts.txt"}));
+    curve.run.net.fileName = "board.toml";
+    EXPECT_EQ(curveRunFiles(curve.run),
+              (std::vector<std::string>{"/runs/run1.txt", "parts.txt", "board.toml"}));
     curve.run.inputs.mode = RunMode::InternalBank;
-    EXPECT_EQ(curveRunFiles(curve.run), (std::vector<std::string>{"/runs/run1.txt"}));
+    EXPECT_EQ(curveRunFiles(curve.run), (std::vector<std::string>{"/runs/run1.txt", "board.toml"}));
 }
 
 } // namespace
