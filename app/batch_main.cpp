@@ -110,7 +110,9 @@ int main(int argc, char** argv) {
     const std::vector<std::string> arguments(argv + std::min(argc, 1), argv + argc);
     if (bypass::asksForOptimise(arguments) &&
         std::find(arguments.begin(), arguments.end(), "--help") == arguments.end()) {
-        const bypass::OptimiseBatchOutcome outcome = bypass::runOptimiseBatch(arguments, nullptr);
+        // One worker per hardware thread unless --threads says otherwise.
+        bypass::WorkerPool workers(bypass::hardwareThreadCount());
+        const bypass::OptimiseBatchOutcome outcome = bypass::runOptimiseBatch(arguments, &workers);
         std::cout << outcome.out << std::flush;
         std::cerr << outcome.err;
         return outcome.exitStatus;

@@ -112,7 +112,12 @@ std::string readoutText(const GraphReadout& readout) {
 }
 
 double steppedReadoutFrequency(double hertz, int steps, double lowestHz, double highestHz) {
-    const double moved = hertz * std::pow(10.0, steps * readoutStepDecades);
+    return steppedReadoutFrequency(hertz, steps, lowestHz, highestHz, readoutStepDecades);
+}
+
+double steppedReadoutFrequency(double hertz, int steps, double lowestHz, double highestHz,
+                               double stepDecades) {
+    const double moved = hertz * std::pow(10.0, steps * stepDecades);
     return std::clamp(moved, lowestHz, highestHz);
 }
 

@@ -51,6 +51,9 @@ inline constexpr double readoutStepDecades = 0.01;
 // The frequency `steps` readout steps from hertz, held between lowestHz and
 // highestHz.
 double steppedReadoutFrequency(double hertz, int steps, double lowestHz, double highestHz);
+// The same by steps of stepDecades (a zoomed view's own step).
+double steppedReadoutFrequency(double hertz, int steps, double lowestHz, double highestHz,
+                               double stepDecades);
 
 // The line for a point of the graph canvas; empty outside the plot.
 std::string readoutLineAtTwips(const GraphFrame& frame, const std::vector<DrawnCurve>& curves,

@@ -1,5 +1,6 @@
 #include "graph/graph_readout_filter.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QCursor>
 #include <QEvent>
@@ -32,6 +33,16 @@ bool GraphReadoutFilter::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::MouseButtonPress: {
         auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->button() == Qt::LeftButton) {
+            pressedAt_ = mouse->position().toPoint();
+        }
+        break;
+    }
+    case QEvent::MouseButtonRelease: {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        // A click copies; a drag (which pans the view) does not.
+        if (mouse->button() == Qt::LeftButton && pressedAt_ &&
+            (mouse->position().toPoint() - *pressedAt_).manhattanLength() <
+                QApplication::startDragDistance()) {
             // The line where the click is, even if no move came before it.
             showLineAt(mouse->position().toPoint());
             if (!line_.isEmpty()) {
@@ -41,6 +52,7 @@ bool GraphReadoutFilter::eventFilter(QObject* watched, QEvent* event) {
                 }
             }
         }
+        pressedAt_.reset();
         break;
     }
     case QEvent::Leave:

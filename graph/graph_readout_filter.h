@@ -1,7 +1,7 @@
 // Reading values off a widget that shows the graph: as the pointer moves, the
 // line for the point under it is worked out and handed on (for a status
-// line) and set as the widget's tooltip; a left click copies the line to the
-// clipboard. Outside the plot there is no line.
+// line) and set as the widget's tooltip; a left click (not a drag) copies the
+// line to the clipboard. Outside the plot there is no line.
 #pragma once
 
 #include <QObject>
@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class QWidget;
 
@@ -47,6 +48,7 @@ class GraphReadoutFilter : public QObject {
     ShowLine showLine_;
     Copied copied_;
     QString line_;
+    std::optional<QPoint> pressedAt_; // where the left button went down, while it is held
 };
 
 // Maps a widget's points to a canvas of widthTwips x heightTwips shown over

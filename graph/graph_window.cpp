@@ -29,6 +29,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPainter>
 #include <QPalette>
 #include <QPushButton>
 #include <QShortcut>
@@ -42,6 +43,9 @@ namespace {
 
 constexpr int buttonTopTwips = 7080;
 constexpr int buttonHeightTwips = 375;
+constexpr int readoutTopTwips = 6830;
+// The place in the window's design of a control kept along the bottom edge.
+constexpr const char* designedPlace = "designedPlace";
 
 const std::vector<DrawnCurve> noCurves;
 
@@ -74,14 +78,18 @@ GraphWindow::GraphWindow(GraphCanvases& canvases, GraphDataWindow& dataWindow, Q
         QStringLiteral("Tessaro Bypass Capacitor Impedance Calculator Graphical Output"));
     setFont(canvasFont(true));
     const QRect client = screenRect(330, 480, graphCanvasWidthTwips, graphCanvasHeightTwips);
-    // The canvas has a fixed size, so the window has too.
-    setFixedSize(client.size());
+    // The design's size at first; the plot grows with the window, and the
+    // window may be made a quarter shorter for a small screen.
+    designedSize_ = client.size();
+    setMinimumSize(client.width(), client.height() * 3 / 4);
     // The place is the client area's; the frame goes around it.
     setGeometry(client);
     setAutoFillBackground(true);
 
     view_ = new CanvasView(canvases_.graph, this);
     view_->setGeometry(0, 0, client.width(), client.height());
+    // The canvas's texts end above the readout; below it the buttons stand.
+    view_->setPageFit(readoutTopTwips, client.height() - screenPixels(readoutTopTwips));
 
     colourBackground(canvases_.graph.background());
 
@@ -105,7 +113,8 @@ GraphWindow::GraphWindow(GraphCanvases& canvases, GraphDataWindow& dataWindow, Q
     // canvas, so never printed. No background of its own: the canvas shows.
     readout_ = new QLabel(this);
     readout_->setObjectName(QStringLiteral("readoutLine"));
-    readout_->setGeometry(screenRect(240, 6830, 9030, 240));
+    readout_->setGeometry(screenRect(240, readoutTopTwips, 9030, 240));
+    readout_->setProperty(designedPlace, readout_->geometry());
     QFont readoutFont = font();
     readoutFont.setBold(false);
     readout_->setFont(readoutFont);
@@ -121,9 +130,13 @@ GraphWindow::GraphWindow(GraphCanvases& canvases, GraphDataWindow& dataWindow, Q
     view_->installEventFilter(this);
 
     new GraphReadoutFilter(
-        *view_, twipsScaledToWidget(*view_, graphCanvasWidthTwips, graphCanvasHeightTwips),
+        *view_,
+        [this](QPoint position) {
+            // The centre of the pixel under the pointer.
+            return view_->twipsAt(QPointF(position) + QPointF(0.5, 0.5));
+        },
         [this](QPointF twips) {
-            readoutHz_ = frequencyAtTwips(canvases_.frame, twips.x(), twips.y());
+            readoutHz_ = readoutFrequencyAt(twips);
             return QString::fromStdString(
                 readoutHz_ ? bypass::readoutLine(readGraphAt(*curves_, *readoutHz_))
                            : std::string());
@@ -169,6 +182,7 @@ GraphWindow::GraphWindow(GraphCanvases& canvases, GraphDataWindow& dataWindow, Q
     stepResponseItem->setObjectName(QStringLiteral("StepResponse"));
     connect(stepResponseItem, &QAction::triggered, this, &GraphWindow::showStepResponse);
     view_->addAction(stepResponseItem);
+    setUpZoom();
     showDrawnCurves(noCurves);
 }
 
@@ -186,6 +200,12 @@ void GraphWindow::showDrawnCurves(const std::vector<DrawnCurve>& curves) {
         envelope_.reset();
         view_->setOverlay(nullptr);
     }
+    // A cleared graph starts again from the fixed frame; new curves are drawn
+    // into the view shown.
+    if (!any) {
+        setPlotView(resetView());
+    }
+    view_->redraw();
     const std::string why = any ? whyNoToleranceEnvelope(curves.back())
                                 : std::string("No run has completed since the graph was cleared");
     envelopeAction_->setEnabled(why.empty());
@@ -232,7 +252,15 @@ void GraphWindow::showToleranceEnvelope() {
     envelope_ = std::move(result.envelope);
     view_->setOverlay([this](QPainter& painter, double pixelsPerTwip) {
         if (envelope_) {
-            paintToleranceEnvelope(painter, canvases_.frame, *envelope_, pixelsPerTwip);
+            const GraphFrame& fixed = canvases_.frame;
+            painter.save();
+            painter.setClipRect(QRectF(QPointF(fixed.plotLeft, fixed.plotTop) * pixelsPerTwip,
+                                       QPointF(fixed.plotRight, fixed.plotBottom) * pixelsPerTwip),
+                                Qt::IntersectClip);
+            paintToleranceEnvelope(painter,
+                                   isHomeView(plotView()) ? fixed : mappingFrame(plotView()),
+                                   *envelope_, pixelsPerTwip);
+            painter.restore();
         }
     });
     dataWindow_.addToleranceYield(
@@ -262,7 +290,7 @@ void GraphWindow::showReadout(const QString& line) {
     view_->setToolTip(readoutText_);
     if (readoutHz_) {
         const GraphFrame& frame = canvases_.frame;
-        const double x = mapFrequency(frame, *readoutHz_);
+        const double x = viewX(plotView(), *readoutHz_);
         view_->setMarker(QLineF(x, frame.plotTop, x, frame.plotBottom));
     } else {
         view_->setMarker(std::nullopt);
@@ -271,15 +299,16 @@ void GraphWindow::showReadout(const QString& line) {
 
 void GraphWindow::stepReadout(int steps) {
     const GraphFrame& frame = canvases_.frame;
-    const double lowest = exactPowerOfTen(frame.firstFrequencyExponent);
-    const double highest = exactPowerOfTen(frame.firstFrequencyExponent + frequencyDecades);
+    const double lowest = lowestShownHz();
+    const double highest = highestShownHz();
+    const bool shown = readoutHz_ && *readoutHz_ >= lowest && *readoutHz_ <= highest;
     // From the middle of the plot when the readout is not on it yet.
-    readoutHz_ = readoutHz_ ? steppedReadoutFrequency(*readoutHz_, steps, lowest, highest)
-                            : std::sqrt(lowest * highest);
+    readoutHz_ = shown ? steppedReadoutFrequency(*readoutHz_, steps, lowest, highest,
+                                                 readoutStepDecadesShown())
+                       : std::sqrt(lowest * highest);
     showReadout(QString::fromStdString(bypass::readoutLine(readGraphAt(*curves_, *readoutHz_))));
-    const double scale = static_cast<double>(view_->width()) / graphCanvasWidthTwips;
-    const QPoint marker(static_cast<int>(mapFrequency(frame, *readoutHz_) * scale),
-                        static_cast<int>(frame.plotTop * scale));
+    const QPoint marker =
+        view_->viewAt(QPointF(viewX(plotView(), *readoutHz_), frame.plotTop)).toPoint();
     QToolTip::showText(view_->mapToGlobal(marker), readoutText_, view_);
 }
 
@@ -358,6 +387,7 @@ QPushButton* GraphWindow::addButton(const char* name, const QString& caption, in
     auto* button = new QPushButton(caption, this);
     button->setObjectName(QString::fromLatin1(name));
     button->setGeometry(screenRect(leftTwips, buttonTopTwips, widthTwips, buttonHeightTwips));
+    button->setProperty(designedPlace, button->geometry());
     pressOnReturn(button);
     return button;
 }

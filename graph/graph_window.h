@@ -8,6 +8,8 @@
 #include "graph/drawn_curve.h"
 #include "graph/graph_canvases.h"
 #include "graph/graph_printing.h"
+#include "graph/plot_view_frame.h"
+#include "graph/zoomed_graph.h"
 
 #include <QColor>
 #include <QImage>
@@ -26,6 +28,7 @@ class CanvasView;
 class GraphDataWindow;
 class StepResponseWindow;
 class WorkerPool;
+class ZoomPanControl;
 
 class GraphWindow : public QWidget {
     Q_OBJECT
@@ -67,6 +70,14 @@ class GraphWindow : public QWidget {
     void setPrintLogo(const QImage& logo) { printing_.page().setLogo(logo); }
     GraphPrinting& printing() { return printing_; }
 
+    // The part of the graph the plot shows: the wheel zooms about the
+    // pointer, a drag pans, a double click or Home goes back to the fixed
+    // frame. The canvases, printing and pictures keep the fixed frame.
+    const PlotViewFrame& plotView() const;
+    void setPlotView(const PlotViewFrame& view);
+    // The axis labels the plot shows now.
+    ShownAxisLabels shownAxisLabels() const;
+
   signals:
     void runAnotherClicked(); // Command2
     void clearGraphClicked(); // Command1
@@ -77,6 +88,9 @@ class GraphWindow : public QWidget {
 
   protected:
     void closeEvent(QCloseEvent* event) override;
+    // The plot grows with the window; the buttons and the readout keep their
+    // sizes, along the bottom edge.
+    void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     // The plot's keys: Left and Right move the readout (with Shift ten
     // steps), Ctrl+C copies its line.
@@ -94,6 +108,15 @@ class GraphWindow : public QWidget {
     void showReadout(const QString& line);
     // The readout moved by the keyboard, the tooltip shown at its marker.
     void stepReadout(int steps);
+    // The zoom and pan of the plot, and the plot drawn for the view shown.
+    void setUpZoom();
+    void showPlotView(const PlotViewFrame& view);
+    // The readout's frequency at a point of the canvas in the view, and the
+    // range and step the arrow keys move it by.
+    std::optional<double> readoutFrequencyAt(QPointF twips) const;
+    double lowestShownHz() const;
+    double highestShownHz() const;
+    double readoutStepDecadesShown() const;
 
     GraphCanvases& canvases_;
     GraphPrinting printing_;
@@ -112,6 +135,9 @@ class GraphWindow : public QWidget {
     std::optional<ToleranceEnvelope> envelope_; // on the screen only, never printed
     bool envelopeRunning_ = false;
     StepResponseWindow* stepResponseWindow_ = nullptr; // a child, made when first asked for
+    ZoomPanControl* zoom_ = nullptr;
+    ShownAxisLabels zoomedLabels_; // as last painted, while zoomed
+    QSize designedSize_;
 };
 
 } // namespace bypass

@@ -82,13 +82,57 @@ void paintBands(QPainter& painter, const StepPlotScale& scale,
         painter.setPen(QPen(rippleBandEdge(), 1));
         painter.drawLine(QPointF(scale.area.left(), top), QPointF(scale.area.right(), top));
         painter.drawLine(QPointF(scale.area.left(), bottom), QPointF(scale.area.right(), bottom));
-        // The caption just inside the band's upper edge, on a light ground
-        // so that a curve through it does not hide it.
-        const QString caption = QString::fromStdString(rippleCaption(*band->ripple));
-        const QRectF box(scale.area.left() + 6, top + 3, metrics.horizontalAdvance(caption) + 6,
-                         metrics.height() + 2);
-        painter.fillRect(box, QColor(255, 255, 255, 200));
+    }
+}
+
+// Each band's caption at the right, just above its upper edge (where a droop
+// that has settled inside the band leaves room), or just inside it when the
+// frame's top is too near; on a light ground so that a curve through it does
+// not hide it. With several bands each names its curve.
+void paintBandCaptions(QPainter& painter, const StepPlotScale& scale,
+                       const std::vector<CurveStepResponse>& responses) {
+    const QFontMetricsF metrics(painter.font());
+    const std::vector<const CurveStepResponse*> bands = bandsOf(responses);
+    // Below the worst cases written at the frame's top right.
+    const double reserved =
+        scale.area.top() + 2 +
+        static_cast<double>(worstCasesAboveFrame(responses, scale).size()) * (metrics.height() + 2);
+    for (const CurveStepResponse* band : bands) {
+        QString caption = QString::fromStdString(rippleCaption(*band->ripple));
+        if (bands.size() > 1) {
+            caption = QString::fromStdString(band->colourName) + QStringLiteral(": ") + caption;
+        }
+        const double height = metrics.height() + 2;
+        const double width = metrics.horizontalAdvance(caption) + 6;
+        const double top = scale.y(band->ripple->volts);
+        const bool above = top - height - 3 >= reserved;
+        const double boxTop = std::min(std::max(above ? top - height - 3 : top + 3, reserved),
+                                       scale.area.bottom() - height - 2);
+        const QRectF box(std::max(scale.area.left() + 4, scale.area.right() - width - 4), boxTop,
+                         width, height);
+        painter.fillRect(box, QColor(255, 255, 255, 210));
+        painter.setPen(rippleBandEdge());
         painter.drawText(box, Qt::AlignCenter, caption);
+    }
+}
+
+// A worst case above the frame, written at its top right in the curve's
+// colour: "worst case 26.6 V, above the frame".
+void paintWorstCasesAbove(QPainter& painter, const StepPlotScale& scale,
+                          const std::vector<CurveStepResponse>& responses) {
+    const QFontMetricsF metrics(painter.font());
+    double y = scale.area.top() + 3;
+    for (const CurveStepResponse& shown : responses) {
+        if (!shown.response || shown.response->worstCaseDroopVolts <= scale.vMax) {
+            continue;
+        }
+        const QString text = worstCaseAboveText(*shown.response);
+        const double width = metrics.horizontalAdvance(text) + 6;
+        const QRectF box(scale.area.right() - width - 4, y, width, metrics.height() + 2);
+        painter.fillRect(box, QColor(255, 255, 255, 210));
+        painter.setPen(curveColour(shown.colourName));
+        painter.drawText(box, Qt::AlignCenter, text);
+        y += metrics.height() + 2;
     }
 }
 
@@ -163,9 +207,11 @@ void paintResponse(QPainter& painter, const StepPlotScale& scale, const CurveSte
     }
     painter.setPen(QPen(colour, 1.5));
     painter.drawPath(path);
-    painter.setPen(QPen(colour, 1, Qt::DashLine));
-    const double worstY = scale.y(response.worstCaseDroopVolts);
-    painter.drawLine(QPointF(scale.area.left(), worstY), QPointF(scale.area.right(), worstY));
+    if (response.worstCaseDroopVolts <= scale.vMax) {
+        painter.setPen(QPen(colour, 1, Qt::DashLine));
+        const double worstY = scale.y(response.worstCaseDroopVolts);
+        painter.drawLine(QPointF(scale.area.left(), worstY), QPointF(scale.area.right(), worstY));
+    }
     if (!scale.logTime || response.peakTimeSeconds > 0) {
         painter.setPen(QPen(colour, 1.5));
         painter.drawEllipse(
@@ -174,6 +220,22 @@ void paintResponse(QPainter& painter, const StepPlotScale& scale, const CurveSte
 }
 
 } // namespace
+
+QString worstCaseAboveText(const StepResponse& response) {
+    return QStringLiteral("worst case ") + siText(response.worstCaseDroopVolts, "V") +
+           QStringLiteral(", above the frame \u2191");
+}
+
+std::vector<QString> worstCasesAboveFrame(const std::vector<CurveStepResponse>& responses,
+                                          const StepPlotScale& scale) {
+    std::vector<QString> texts;
+    for (const CurveStepResponse& shown : responses) {
+        if (shown.response && shown.response->worstCaseDroopVolts > scale.vMax) {
+            texts.push_back(worstCaseAboveText(*shown.response));
+        }
+    }
+    return texts;
+}
 
 double StepPlotScale::x(double seconds) const {
     const double f =
@@ -210,7 +272,6 @@ std::optional<StepPlotScale> stepPlotScale(const std::vector<CurveStepResponse>&
             scale.vMin = std::min(scale.vMin, point.value);
             scale.vMax = std::max(scale.vMax, point.value);
         }
-        scale.vMax = std::max(scale.vMax, shown.response->worstCaseDroopVolts);
         if (shown.ripple) {
             scale.vMax = std::max(scale.vMax, shown.ripple->volts);
             scale.vMin = std::min(scale.vMin, -shown.ripple->volts);
@@ -220,6 +281,14 @@ std::optional<StepPlotScale> stepPlotScale(const std::vector<CurveStepResponse>&
         return std::nullopt;
     }
     scale.vMin = std::min(scale.vMin, 0.0);
+    // A worst case up to the droop's own height above it is in the frame; one
+    // further up would squash the droop, so it is written at the top instead.
+    const double droopTop = scale.vMax, droopHeight = scale.vMax - scale.vMin;
+    for (const CurveStepResponse& shown : responses) {
+        if (shown.response && shown.response->worstCaseDroopVolts <= droopTop + droopHeight) {
+            scale.vMax = std::max(scale.vMax, shown.response->worstCaseDroopVolts);
+        }
+    }
     if (!(scale.vMax > scale.vMin)) {
         scale.vMax = scale.vMin + 1;
     }
@@ -292,6 +361,8 @@ void StepPlot::paintEvent(QPaintEvent*) {
     painter.restore();
     painter.setPen(Qt::black);
     painter.drawRect(scale->area);
+    paintBandCaptions(painter, *scale, responses_);
+    paintWorstCasesAbove(painter, *scale, responses_);
     paintKey(painter, *scale);
 }
 

@@ -1,12 +1,14 @@
 // The Step Response window's plot: the droop of each curve against time
 // (linear, or log from the first time after 0), its peak marked, its worst
-// case as a dashed line, and the rail's allowed ripple as a shaded band
-// about the nominal rail, under the curves, with its caption.
+// case as a dashed line (or in words, when it is far above the droop), and
+// the rail's allowed ripple as a shaded band about the nominal rail, under
+// the curves, with its caption.
 #pragma once
 
 #include "graph/curve_step_response.h"
 
 #include <QRectF>
+#include <QString>
 #include <QWidget>
 
 #include <optional>
@@ -33,6 +35,13 @@ struct StepPlotScale {
 std::optional<StepPlotScale> stepPlotScale(const std::vector<CurveStepResponse>& responses,
                                            bool logTime, const QRectF& widget,
                                            const QFontMetricsF& metrics);
+
+// A worst case more than the droop's own height above it is left out of
+// the frame, so that the droop is not squashed: its text, written at the
+// frame's top, "worst case 26.6 V, above the frame", one per such curve.
+QString worstCaseAboveText(const StepResponse& response);
+std::vector<QString> worstCasesAboveFrame(const std::vector<CurveStepResponse>& responses,
+                                          const StepPlotScale& scale);
 
 // The band's fill (translucent, under the curves) and its edges.
 QColor rippleBandFill();

@@ -60,6 +60,9 @@ StepResponseWindow::StepResponseWindow(QWidget* parent) : QWidget(parent, Qt::Wi
     layout->addWidget(summary_);
     layout->addLayout(buttons);
 
+    // Room for the droop's first nanoseconds and its settling side by side.
+    resize(860, 620);
+
     connect(ampsEdit_, &QLineEdit::textEdited, this, [this] { ampsTyped_ = true; });
     connect(ampsEdit_, &QLineEdit::editingFinished, this, &StepResponseWindow::recompute);
     connect(riseEdit_, &QLineEdit::editingFinished, this, &StepResponseWindow::recompute);
@@ -99,6 +102,7 @@ void StepResponseWindow::recompute() {
 
 QString StepResponseWindow::summaryText() const {
     QStringList lines;
+    bool planeLossIgnored = false;
     for (const CurveStepResponse& shown : responses_) {
         const QString name = QString::fromStdString(shown.colourName) + QStringLiteral(": ");
         if (!shown.response) {
@@ -115,13 +119,14 @@ QString StepResponseWindow::summaryText() const {
                     QStringLiteral(": ") +
                     QString::fromStdString(rippleVerdict(response, *shown.ripple));
         }
-        if (response.planeLossIgnored) {
-            line += QStringLiteral(" (") + QString::fromUtf8(planeLossNote) + QStringLiteral(")");
-        }
+        planeLossIgnored = planeLossIgnored || response.planeLossIgnored;
         lines << line;
     }
     if (lines.isEmpty()) {
         return QStringLiteral("no curve is drawn");
+    }
+    if (planeLossIgnored) {
+        lines << QString::fromUtf8(planeLossNote);
     }
     return lines.join(QLatin1Char('\n'));
 }

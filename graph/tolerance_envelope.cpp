@@ -73,7 +73,8 @@ void paintToleranceEnvelope(QPainter& painter, const GraphFrame& frame,
     const double scale = pixelsPerTwip;
     painter.save();
     painter.setClipRect(QRectF(QPointF(frame.plotLeft * scale, frame.plotTop * scale),
-                               QPointF(frame.plotRight * scale, frame.plotBottom * scale)));
+                               QPointF(frame.plotRight * scale, frame.plotBottom * scale)),
+                        Qt::IntersectClip);
     // Multiplied in, a pale band darkens the white and leaves dark curves as they are.
     painter.setCompositionMode(QPainter::CompositionMode_Multiply);
     painter.setRenderHint(QPainter::Antialiasing, true);

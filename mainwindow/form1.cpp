@@ -339,7 +339,9 @@ void Form1::targetFromRail() {
 }
 
 // "Optimise...": the search in a dialog of its own; "Show on graph" there is
-// a list-file run of the bank it saved, against the target it held.
+// a list-file run of the bank it saved, against the target it held, in the
+// net it was found for (which becomes the net of the runs from here, as Net...
+// would make it).
 void Form1::optimise() {
     OptimiseDialog dialog(workerPool_, this);
     dialog.setTarget(controls_.targetField->text());
@@ -350,6 +352,7 @@ void Form1::optimise() {
     }
     controls_.valuesFromFileOption->setChecked(true);
     controls_.inputFileField->setText(*dialog.listToShow());
+    netFilePath_ = dialog.netOfSearch();
     if (const std::optional<QString> target = dialog.flatTarget()) {
         controls_.targetField->setText(*target);
         controls_.targetLineBox->setChecked(true);

@@ -221,6 +221,10 @@ std::optional<QString> OptimiseDialog::flatTarget() const {
     return target_->text().trimmed();
 }
 
+QString OptimiseDialog::netOfSearch() const {
+    return inputPaths_.size() == 3 ? QString::fromStdString(inputPaths_[2]) : QString();
+}
+
 void OptimiseDialog::startSearch() {
     if (search_.isRunning()) {
         return;

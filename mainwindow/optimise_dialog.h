@@ -44,6 +44,9 @@ class OptimiseDialog : public QDialog {
     // The flat target the search held (the target field's text), for the
     // run that shows it; nothing when a mask was the target.
     std::optional<QString> flatTarget() const;
+    // The net file the search held the target in (empty: none), for the run
+    // that shows it, so that its curve is the impedance the answer proved.
+    QString netOfSearch() const;
     bool isSearching() const { return search_.isRunning(); }
 
     // Escape and Cancel stop a search that goes on; otherwise they close.

@@ -173,7 +173,38 @@ TEST_F(StepResponseBand, TheRailsAllowedRippleIsABandAboutTheNominalRail) {
     EXPECT_EQ(bandPixelsInRow(picture, scale, 1.6), 0);
     EXPECT_EQ(bandPixelsInRow(picture, scale, 4.5), 0);
     EXPECT_LE(scale.vMin, -1.2) << "the whole band is in the frame";
-    EXPECT_GE(scale.vMax, window->responses()[0].response->worstCaseDroopVolts);
+}
+
+// A worst case more than the droop's height above it is written at the top
+// rather than squashing the droop; one within that height is in the frame.
+TEST_F(StepResponseBand, AWorstCaseFarAboveTheDroopIsWrittenAtTheTop) {
+    addCurve(true);
+    StepResponseWindow* window = open();
+    const StepResponse response = *window->responses()[0].response;
+    ASSERT_GT(response.worstCaseDroopVolts, 2 * response.peakDroopVolts);
+    StepPlotScale scale = plotScale(window);
+    EXPECT_LT(scale.vMax, response.worstCaseDroopVolts);
+    EXPECT_GE(scale.vMax, response.peakDroopVolts);
+    EXPECT_EQ(worstCasesAboveFrame(window->responses(), scale),
+              std::vector<QString>{QStringLiteral("worst case ") +
+                                   siText(response.worstCaseDroopVolts, QStringLiteral("V")) +
+                                   QString::fromUtf8(", above the frame \u2191")});
+
+    // A band of +-4.8 V makes the frame tall enough for it.
+    addCurve(true, targetFromRail(12, 40, 1).target);
+    open();
+    scale = plotScale(window);
+    EXPECT_GE(scale.vMax, response.worstCaseDroopVolts);
+    EXPECT_TRUE(worstCasesAboveFrame(window->responses(), scale).empty());
+}
+
+TEST(StepPlotText, SiPrefixesWithThreeDigits) {
+    EXPECT_EQ(siText(0, QStringLiteral("s")), "0 s");
+    EXPECT_EQ(siText(2e-8, QStringLiteral("s")), "20 ns");
+    EXPECT_EQ(siText(-0.0054, QStringLiteral("V")), "-5.4 mV");
+    EXPECT_EQ(siText(1e-6, QStringLiteral("s")), QString::fromUtf8("1 \u00b5s"));
+    EXPECT_EQ(siText(26.64426965, QStringLiteral("V")), "26.6 V");
+    EXPECT_EQ(siText(1e-16, QStringLiteral("s")), "0.1 fs");
 }
 
 TEST_F(StepResponseBand, TheRailsLoadStepIsTheWindowsUntilOneIsTyped) {

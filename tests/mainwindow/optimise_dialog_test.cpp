@@ -1,7 +1,9 @@
 // "Optimise...": the search from the File menu through the dialog's real
 // widgets, to an optimum, its table and list file and a run of it on the
 // graph; a long search stopped by Escape; the fields' refusals.
+#include "engine/net/power_net.h"
 #include "engine/sweep/worker_pool.h"
+#include "graph/graph_readout.h"
 #include "mainwindow/optimise_dialog.h"
 #include "tests/graph/modal_dialog.h"
 #include "tests/mainwindow/form1_fixture.h"
@@ -12,6 +14,7 @@
 #include <QProgressBar>
 #include <QTableWidget>
 
+#include <cmath>
 #include <string>
 #include <utility>
 #include <vector>
@@ -101,8 +104,12 @@ TEST_F(OptimiseDialogTest, FindsTheOptimumSavesTheListAndShowsItOnTheGraph) {
         fill(modal, "toHz", "5e8");
         fill(modal, "mask", mask);
         press(modal, "start");
-        EXPECT_FALSE(part<QPushButton>(modal, "start")->isEnabled());
+        // A search this small may be over before the click returns: Start
+        // is held back exactly while one goes on (a long search checks it
+        // below), whichever it is now.
+        EXPECT_EQ(part<QPushButton>(modal, "start")->isEnabled(), !dialog->isSearching());
         ASSERT_TRUE(waitForEnd(*dialog));
+        EXPECT_TRUE(part<QPushButton>(modal, "start")->isEnabled());
         // The band reaches past the mask's points, where it is held.
         EXPECT_TRUE(
             part<QLabel>(modal, "problem")
@@ -151,6 +158,57 @@ TEST_F(OptimiseDialogTest, FindsTheOptimumSavesTheListAndShowsItOnTheGraph) {
     EXPECT_EQ(text("Text3"), " 26.03");
 }
 
+// With a net file the answer holds the target in that net, and the run that
+// shows it sweeps the same net: its curve is the impedance that was proven.
+TEST_F(OptimiseDialogTest, ShowOnGraphRunsTheBankInTheNetItWasFoundFor) {
+    type("Text8", QString::fromStdString(path("report.txt")));
+    const std::string net = write("board.toml", "[mounting]\ninductance_h = 2e-10\n");
+    const std::string chosen = path("chosen.txt");
+    std::string summary;
+    answerNextModalDialog([&](QDialog& modal) {
+        auto* dialog = qobject_cast<OptimiseDialog*>(&modal);
+        ASSERT_NE(dialog, nullptr);
+        fill(modal, "library", library);
+        fill(modal, "fromHz", "3e5");
+        fill(modal, "toHz", "5e8");
+        fill(modal, "mask", mask);
+        fill(modal, "net", net);
+        press(modal, "start");
+        ASSERT_TRUE(waitForEnd(*dialog));
+        summary = summaryOf(modal);
+        // The mounting inductance asks for more than the bank alone (11).
+        EXPECT_NE(summary.find("Status: optimal\nObjective: count = 13"), std::string::npos)
+            << summary;
+        dialogAnswers.push_back(QString::fromStdString(chosen));
+        press(modal, "showOnGraph");
+        EXPECT_FALSE(dialog->isVisible());
+    });
+    form->findChild<QAction*>(QStringLiteral("optimise"))->trigger();
+    EXPECT_TRUE(messages.empty()) << messages.front();
+    ASSERT_EQ(form->drawnCurves().size(), 1u);
+    const DrawnCurve& curve = form->drawnCurves().front();
+    ASSERT_TRUE(curve.net);
+    EXPECT_EQ(curve.net->effectiveBank.inductance[1], 2e-9 + 2e-10);
+    // At the frequency the answer names as its worst, the curve's |Z| is the
+    // net's, and it is the margin the answer states against the mask.
+    const std::string marker = "Worst margin: |Z| / target = ";
+    const size_t at = summary.find(marker);
+    ASSERT_NE(at, std::string::npos) << summary;
+    const double ratio = std::stod(summary.substr(at + marker.size()));
+    const size_t hz = summary.find(" at ", at);
+    ASSERT_NE(hz, std::string::npos) << summary;
+    const double hertz = std::stod(summary.substr(hz + 4));
+    const GraphReadout readout = readGraphAt(form->drawnCurves(), hertz);
+    ASSERT_EQ(readout.curves.size(), 1u);
+    EXPECT_NEAR(readout.curves[0].impedance.magnitudeOhms,
+                std::abs(netImpedance(*curve.net, hertz * (2 * pi))), 1e-12);
+    EXPECT_LE(ratio, 1.0);
+    // 5e8 Hz is past the mask's last point, where it keeps 0.2 ohm.
+    if (hertz >= 1e8) {
+        EXPECT_NEAR(readout.curves[0].impedance.magnitudeOhms / 0.2, ratio, 1e-5);
+    }
+}
+
 TEST_F(OptimiseDialogTest, EscapeStopsALongSearchWithItsGapAndThenCloses) {
     const std::string longLibrary = write("long.txt", longLibraryText());
     WorkerPool pool(2);
@@ -162,6 +220,7 @@ TEST_F(OptimiseDialogTest, EscapeStopsALongSearchWithItsGapAndThenCloses) {
     fill(dialog, "target", "0.003");
     press(dialog, "start");
     ASSERT_TRUE(dialog.isSearching());
+    EXPECT_FALSE(part<QPushButton>(dialog, "start")->isEnabled());
     EXPECT_TRUE(part<QProgressBar>(dialog, "progress")->isVisible());
     EXPECT_EQ(part<QPushButton>(dialog, "cancel")->text(), QStringLiteral("Cancel"));
     // The progress line names the best so far and its bound as they come.
