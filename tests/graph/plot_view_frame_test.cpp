@@ -257,7 +257,6 @@ TEST(CurveInView, DrawsNothingOutsideTheSweptRange) {
     EXPECT_NEAR(part.front().back().x(), 5000, 1e-6) << "ends at 10^7 Hz, the middle";
 }
 
-
 TEST(HoldsGrid, TellsAShownGridFromTheFrameAndATargetLineAtTheTop) {
     GraphCanvases canvases;
     drawgraphframe(canvases.frame, canvases.graph, canvases.legend, 1, "run1.txt");
