@@ -1,14 +1,23 @@
-// The optimiser's speed goals: libraries of 5 types with up to 16 of each, and
-// of 8 types with up to 60 of each, against flat targets over 10^5 to 10^8 Hz,
-// with the answer's size, gap and the boxes explored as counters.
+// The optimiser's speed goals, timed in turn with a reference in the same run
+// so that the ratio holds however busy the machine is: libraries of 5 types
+// with up to 16 of each (goal: proven optimal in under 1 s) and of 8 types
+// with up to 60 of each (goal: optimal, or a gap of at most one capacitor,
+// within 60 s), against flat targets over 10^5 to 10^8 Hz. The reference is
+// the reference kernel sweeping the library's branches, one of each, over
+// 10^8 points of the band on every core (program/reference below 1: the
+// search took less time than that sweep); the answer's size, its gap, the
+// boxes explored and whether it is proven are counters.
+#include "bench/bench_support.h"
+#include "bench/reference_kernel.h"
 #include "engine/optimiser/optimiser.h"
 #include "engine/sweep/worker_pool.h"
 
 #include <benchmark/benchmark.h>
 
+namespace bypass {
 namespace {
 
-using namespace bypass;
+constexpr std::int64_t referencePoints = 100000000;
 
 OptimiseProblem library(int types, int most, double targetOhms) {
     static const double c[8] = {100e-6, 22e-6, 10e-6, 4.7e-6, 1e-6, 0.47e-6, 0.1e-6, 0.01e-6};
@@ -29,30 +38,50 @@ OptimiseProblem library(int types, int most, double targetOhms) {
     return problem;
 }
 
-void optimise(benchmark::State& state, int types, int most, double targetOhms) {
-    WorkerPool pool(hardwareThreadCount());
+// Arguments: the number of types, the most of each, the target in
+// milliohms.
+void optimiseAgainstReference(benchmark::State& state, WorkerPool& pool) {
+    const OptimiseProblem problem =
+        library(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)),
+                static_cast<double>(state.range(2)) * 1e-3);
     OptimiseOptions options;
     options.pool = &pool;
     options.timeLimitSeconds = 60;
-    const OptimiseProblem problem = library(types, most, targetOhms);
-    for (auto _ : state) {
-        const OptimiseResult result = optimiseSelection(problem, options);
-        state.counters["capacitors"] = result.totalCount;
-        state.counters["gap"] = result.objectiveValue - result.lowerBound;
-        state.counters["boxes"] = static_cast<double>(result.nodes);
-        state.counters["proven"] = result.status == OptimiseStatus::Optimal ? 1 : 0;
+    CapacitorBank oneOfEach = problem.library;
+    for (int i = 1; i <= static_cast<int>(problem.valueCount); ++i) {
+        oneOfEach.count[i] = 1;
     }
+    const BankColumns columns(oneOfEach, problem.valueCount);
+    OptimiseResult result;
+    timeAgainstReference(
+        state, [&] { result = optimiseSelection(problem, options); },
+        [&] {
+            benchmark::DoNotOptimize(
+                referenceSweep(columns, 2 * pi * 1e5, 3, referencePoints, pool.size()));
+        });
+    state.counters["capacitors"] = result.totalCount;
+    state.counters["gap"] = result.objectiveValue - result.lowerBound;
+    state.counters["boxes"] = static_cast<double>(result.nodes);
+    state.counters["proven"] = result.status == OptimiseStatus::Optimal ? 1 : 0;
 }
 
-BENCHMARK_CAPTURE(optimise, five_types_20mohm, 5, 16, 0.02)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(optimise, five_types_10mohm, 5, 16, 0.01)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(optimise, eight_types_10mohm, 8, 60, 0.01)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1);
-BENCHMARK_CAPTURE(optimise, eight_types_5mohm, 8, 60, 0.005)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1);
-
 } // namespace
+} // namespace bypass
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    using namespace bypass;
+    WorkerPool pool(hardwareThreadCount());
+    benchmark::RegisterBenchmark(
+        "optimiseAgainstReference",
+        [&pool](benchmark::State& state) { optimiseAgainstReference(state, pool); })
+        ->ArgNames({"types", "most", "mohm"})
+        ->Args({5, 16, 20})
+        ->Args({5, 16, 10})
+        ->Args({8, 60, 10})
+        ->Args({8, 60, 5})
+        ->Args({8, 60, 3})
+        ->Iterations(4)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+    return runRegisteredBenchmarks(argc, argv);
+}

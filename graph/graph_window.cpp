@@ -205,6 +205,10 @@ void GraphWindow::showDrawnCurves(const std::vector<DrawnCurve>& curves) {
     view_->redraw();
     const std::string why = any ? whyNoToleranceEnvelope(curves.back())
                                 : std::string("No run has completed since the graph was cleared");
+    // An open Step Response follows the curves drawn.
+    if (stepResponseWindow_ != nullptr && stepResponseWindow_->isVisible()) {
+        stepResponseWindow_->showCurves(curves);
+    }
     envelopeAction_->setEnabled(why.empty());
     envelopeAction_->setToolTip(
         why.empty() ? QStringLiteral("The envelope of the last curve over its parts' tolerances")

@@ -39,12 +39,16 @@ const char* const chosenListText = "Candidates\r\nstartdata\r\n"
                                    "0, 0.1, 0.5, 0.02, small 100n\r\n"
                                    "3, 0.01, 0.4, 0.05, tiny 10n\r\n";
 
-// Eight parts, up to sixty of each, against 3 milliohm: a search of minutes.
+// Sixteen parts from 10 nF to 100 uF, up to sixty of each, against 3
+// milliohm: a search of minutes (eight of them are proven within a second).
 std::string longLibraryText() {
-    return "Eight types\r\nstartdata\r\n"
-           "60, 100, 3, 0.003\r\n60, 22, 1.5, 0.004\r\n60, 10, 1, 0.005\r\n"
-           "60, 4.7, 0.8, 0.006\r\n60, 1, 0.6, 0.01\r\n60, 0.47, 0.5, 0.015\r\n"
-           "60, 0.1, 0.4, 0.02\r\n60, 0.01, 0.3, 0.04\r\n";
+    return "Sixteen types\r\nstartdata\r\n"
+           "60, 100, 3, 0.003\r\n60, 47, 2, 0.003\r\n60, 22, 1.5, 0.004\r\n"
+           "60, 15, 1.2, 0.004\r\n60, 10, 1, 0.005\r\n60, 6.8, 0.9, 0.005\r\n"
+           "60, 4.7, 0.8, 0.006\r\n60, 2.2, 0.7, 0.008\r\n60, 1, 0.6, 0.01\r\n"
+           "60, 0.68, 0.55, 0.012\r\n60, 0.47, 0.5, 0.015\r\n60, 0.22, 0.45, 0.018\r\n"
+           "60, 0.1, 0.4, 0.02\r\n60, 0.047, 0.35, 0.03\r\n60, 0.022, 0.32, 0.035\r\n"
+           "60, 0.01, 0.3, 0.04\r\n";
 }
 
 class OptimiseDialogTest : public Form1Test {
