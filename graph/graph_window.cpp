@@ -5,6 +5,7 @@
 #include "engine/tolerance/yield_text.h"
 #include "graph/canvas_view.h"
 #include "graph/contributor_item.h"
+#include "graph/curve_choice.h"
 #include "graph/curve_saving.h"
 #include "graph/graph_data_window.h"
 #include "graph/graph_picture.h"
@@ -343,7 +344,13 @@ void GraphWindow::saveCurve() {
                                             "since the graph was cleared."));
         return;
     }
-    const DrawnCurve& curve = curves_->back();
+    // With more than one drawn, which one (the last at first).
+    const std::optional<std::size_t> which =
+        askWhichCurve(this, QStringLiteral("Save Curve"), *curves_);
+    if (!which) {
+        return;
+    }
+    const DrawnCurve& curve = (*curves_)[*which];
     FileDialogRequest request;
     request.kind = FileDialogKind::Save;
     request.proposedPath = saveDialogPath_.isEmpty() ? proposedCurveName(curve) : saveDialogPath_;
