@@ -10,6 +10,7 @@
 #include "engine/run/recorded_run.h"
 #include "engine/sweep/worker_pool.h"
 #include "graph/canvas_graph_output.h"
+#include "graph/contributor_curves.h"
 #include "graph/graph_canvases.h"
 
 #include <QBuffer>
@@ -210,8 +211,21 @@ int main(int argc, char** argv) {
         run.transient = std::move(step->response);
     }
     bool allWritten = true;
+    // With --contributors the picture is a copy of the canvas with the net's
+    // elements drawn over it; without, the canvas itself, as it always was.
+    QImage graphPicture;
+    if (options.contributors) {
+        const std::vector<bypass::ContributorTrace> traces =
+            bypass::contributorTraces({bypass::drawnCurve(run, state.curveNumber - 1)});
+        if (traces.empty()) {
+            std::cerr << "warning: --contributors: the net file \""
+                      << bypass::printableName(options.netFile)
+                      << "\" holds no element to draw alone\n";
+        }
+        graphPicture = bypass::graphImageWithContributors(canvases.graph, canvases.frame, traces);
+    }
     const std::pair<const std::string*, const QImage*> pictures[] = {
-        {&options.graphFile, &canvases.graph.image()},
+        {&options.graphFile, options.contributors ? &graphPicture : &canvases.graph.image()},
         {&options.legendFile, &canvases.legend.image()}};
     for (const auto& [file, image] : pictures) {
         if (!file->empty()) {

@@ -33,8 +33,9 @@ struct BatchOptions {
     SweepRange frequencies;
     std::string graphFile; // pictures saved after the run; empty when not asked for
     std::string legendFile;
-    std::string netFile; // the power net around the bank; empty when not given
-    int threads = 0;     // workers of the run's sweep; 0: one per core
+    std::string netFile;       // the power net around the bank; empty when not given
+    bool contributors = false; // the net's elements alone on the --graph picture
+    int threads = 0;           // workers of the run's sweep; 0: one per core
 
     ResultRequest results;      // exports, target, analysis, JSON
     TransientRequest transient; // the step response

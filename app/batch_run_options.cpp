@@ -61,19 +61,39 @@ void addRunOptions(BatchCommandLine& commandLine) {
             {{"0.01", 0.0001}, {".01", 0.0001}, {"0.001", 0.00001}, {".001", 0.00001}},
             record.frequencies.stepFraction, "--step must be 0.01 or 0.001"));
     commandLine.addText("--comments", "TEXT", "comments for the report", record.comments);
-    commandLine.addFile("--graph", "PNG", "save the graph as a PNG picture after the run",
-                        record.graphFile, "picture");
+    CLI::Option* graph =
+        commandLine.addFile("--graph", "PNG", "save the graph as a PNG picture after the run",
+                            record.graphFile, "picture");
     commandLine.addFile("--legend", "PNG", "save the legend (output files) as a PNG picture",
                         record.legendFile, "picture");
 
-    commandLine.addRunSynopsis("[--net FILE.toml]");
-    commandLine.addFile("--net", "FILE",
-                        "the power net around the bank, from a TOML net file\n"
-                        "(regulator, planes, spreading, mounting, DC bias; see\n"
-                        "docs/net-file.md): every result is then the net's\n"
-                        "impedance, the report gains a net section after the bank\n"
-                        "table, and warnings go to standard error",
-                        record.netFile, nullptr, true);
+    commandLine.addRunSynopsis("[--net FILE.toml [--contributors]]");
+    CLI::Option* net =
+        commandLine.addFile("--net", "FILE",
+                            "the power net around the bank, from a TOML net file\n"
+                            "(regulator, planes, spreading, mounting, DC bias; see\n"
+                            "docs/net-file.md): every result is then the net's\n"
+                            "impedance, the report gains a net section after the bank\n"
+                            "table, and warnings go to standard error",
+                            record.netFile, nullptr, true);
+    CLI::Option* contributors =
+        commandLine.addFlag("--contributors",
+                            "on the --graph picture, the net's VRM, plane and bank\n"
+                            "(the capacitors with their mounting) each alone, as thin\n"
+                            "dashed curves beside the net's curve, with their key",
+                            record.contributors);
+    commandLine.addRule([&record, contributors, graph, net]() -> std::string {
+        if (record.fitMode || !BatchCommandLine::given(contributors)) {
+            return {}; // fit mode refuses it as any other run option
+        }
+        if (!BatchCommandLine::given(graph)) {
+            return "--contributors goes with --graph";
+        }
+        if (!BatchCommandLine::given(net)) {
+            return "--contributors goes with --net";
+        }
+        return {};
+    });
 
     commandLine.addRule([&record, output, values, caps, resistance, list]() -> std::string {
         if (record.fitMode) {

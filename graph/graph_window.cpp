@@ -4,6 +4,7 @@
 #include "engine/sweep/sweep_frequency.h"
 #include "engine/tolerance/yield_text.h"
 #include "graph/canvas_view.h"
+#include "graph/contributor_item.h"
 #include "graph/curve_saving.h"
 #include "graph/graph_data_window.h"
 #include "graph/graph_picture.h"
@@ -183,6 +184,24 @@ GraphWindow::GraphWindow(GraphCanvases& canvases, GraphDataWindow& dataWindow, Q
     connect(stepResponseItem, &QAction::triggered, this, &GraphWindow::showStepResponse);
     view_->addAction(stepResponseItem);
     setUpZoom();
+    contributors_ = new ContributorItem(*view_);
+    connect(contributors_, &ContributorItem::changed, view_, [this] { view_->update(); });
+    // Screen only, in the view shown: the envelope under the curves, the
+    // contributors over them.
+    view_->setOverlay([this](QPainter& painter, double pixelsPerTwip) {
+        const GraphFrame& fixed = canvases_.frame;
+        const GraphFrame mapping = isHomeView(plotView()) ? fixed : mappingFrame(plotView());
+        if (envelope_) {
+            painter.save();
+            painter.setClipRect(QRectF(QPointF(fixed.plotLeft, fixed.plotTop) * pixelsPerTwip,
+                                       QPointF(fixed.plotRight, fixed.plotBottom) * pixelsPerTwip),
+                                Qt::IntersectClip);
+            paintToleranceEnvelope(painter, mapping, *envelope_, pixelsPerTwip);
+            painter.restore();
+        }
+        contributors_->paint(painter, fixed, mapping, canvases_.graph.font(), pixelsPerTwip,
+                             view_->devicePixelRatioF());
+    });
     showDrawnCurves(noCurves);
 }
 
@@ -198,8 +217,9 @@ void GraphWindow::showDrawnCurves(const std::vector<DrawnCurve>& curves) {
                              "curve to save"));
     if (!any && envelope_) {
         envelope_.reset();
-        view_->setOverlay(nullptr);
+        view_->update();
     }
+    contributors_->showDrawnCurves(curves);
     // A cleared graph starts again from the fixed frame; new curves are drawn
     // into the view shown.
     if (!any) {
@@ -208,6 +228,10 @@ void GraphWindow::showDrawnCurves(const std::vector<DrawnCurve>& curves) {
     view_->redraw();
     const std::string why = any ? whyNoToleranceEnvelope(curves.back())
                                 : std::string("No run has completed since the graph was cleared");
+    // An open Step Response follows the curves drawn.
+    if (stepResponseWindow_ != nullptr && stepResponseWindow_->isVisible()) {
+        stepResponseWindow_->showCurves(curves);
+    }
     envelopeAction_->setEnabled(why.empty());
     envelopeAction_->setToolTip(
         why.empty() ? QStringLiteral("The envelope of the last curve over its parts' tolerances")
@@ -250,19 +274,7 @@ void GraphWindow::showToleranceEnvelope() {
         return;
     }
     envelope_ = std::move(result.envelope);
-    view_->setOverlay([this](QPainter& painter, double pixelsPerTwip) {
-        if (envelope_) {
-            const GraphFrame& fixed = canvases_.frame;
-            painter.save();
-            painter.setClipRect(QRectF(QPointF(fixed.plotLeft, fixed.plotTop) * pixelsPerTwip,
-                                       QPointF(fixed.plotRight, fixed.plotBottom) * pixelsPerTwip),
-                                Qt::IntersectClip);
-            paintToleranceEnvelope(painter,
-                                   isHomeView(plotView()) ? fixed : mappingFrame(plotView()),
-                                   *envelope_, pixelsPerTwip);
-            painter.restore();
-        }
-    });
+    view_->update();
     dataWindow_.addToleranceYield(
         QString::fromStdString(curveLabel(curve) + ": " + yieldSentence(result)));
 }

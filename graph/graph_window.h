@@ -25,6 +25,7 @@ class QPushButton;
 namespace bypass {
 
 class CanvasView;
+class ContributorItem;
 class GraphDataWindow;
 class StepResponseWindow;
 class WorkerPool;
@@ -65,6 +66,9 @@ class GraphWindow : public QWidget {
     StepResponseWindow* stepResponseWindow() const { return stepResponseWindow_; }
     // The envelope shown under the curves, if any.
     const std::optional<ToleranceEnvelope>& toleranceEnvelope() const { return envelope_; }
+    // Net Contributors (the plot's context menu, a tick item): each curve's
+    // VRM, plane and bank alone, dashed, on the screen only.
+    ContributorItem& contributors() const { return *contributors_; }
 
     // The logo printed on the page; the main window owns the picture.
     void setPrintLogo(const QImage& logo) { printing_.page().setLogo(logo); }
@@ -135,6 +139,7 @@ class GraphWindow : public QWidget {
     std::optional<ToleranceEnvelope> envelope_; // on the screen only, never printed
     bool envelopeRunning_ = false;
     StepResponseWindow* stepResponseWindow_ = nullptr; // a child, made when first asked for
+    ContributorItem* contributors_ = nullptr;
     ZoomPanControl* zoom_ = nullptr;
     ShownAxisLabels zoomedLabels_; // as last painted, while zoomed
     QSize designedSize_;

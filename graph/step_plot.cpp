@@ -73,7 +73,6 @@ std::vector<const CurveStepResponse*> bandsOf(const std::vector<CurveStepRespons
 
 void paintBands(QPainter& painter, const StepPlotScale& scale,
                 const std::vector<CurveStepResponse>& responses) {
-    const QFontMetricsF metrics(painter.font());
     for (const CurveStepResponse* band : bandsOf(responses)) {
         const double volts = band->ripple->volts;
         const double top = scale.y(volts), bottom = scale.y(-volts);

@@ -1,12 +1,14 @@
 #include "graph/step_response_window.h"
 
 #include "engine/files/output_file.h"
+#include "engine/results/curve_export.h"
 #include "graph/step_plot.h"
+#include "platform/file_dialog.h"
+#include "platform/message_box.h"
 #include "platform/screen_fit.h"
 
 #include <QBuffer>
 #include <QCheckBox>
-#include <QFileDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -131,57 +133,94 @@ QString StepResponseWindow::summaryText() const {
     return lines.join(QLatin1Char('\n'));
 }
 
-std::string StepResponseWindow::saveCsv(const std::string& fileName) const {
-    const std::string text = stepResponsesCsv(responses_);
-    if (text.empty()) {
-        return "no step response to save";
+// A file of a drawn run (its report, its list file, its net file) is never
+// replaced by what this window saves.
+std::string StepResponseWindow::refusedName(const std::string& fileName) const {
+    const std::string shown = "\"" + printableName(fileName) + "\"";
+    for (const DrawnCurve& curve : curves_) {
+        std::vector<std::string> runFiles = curveRunFiles(curve.run);
+        runFiles.push_back(curve.run.net.fileName);
+        for (const std::string& runFile : runFiles) {
+            if (!runFile.empty() && sameFile(fileName, runFile)) {
+                return "Cannot save the step response as " + shown +
+                       ": it is a file of a drawn run";
+            }
+        }
     }
-    OutputFile file("transient CSV file");
+    return {};
+}
+
+namespace {
+
+// Through a temporary file beside the target, renamed over it once complete.
+std::string writeFile(const std::string& fileName, const char* kind, std::string_view bytes) {
+    OutputFile file(kind);
     if (auto problem = file.create(fileName)) {
         return problem->message();
     }
-    file.write(text);
+    file.write(bytes);
     if (auto problem = file.commit()) {
         return problem->message();
     }
     return {};
 }
 
+} // namespace
+
+std::string StepResponseWindow::saveCsv(const std::string& fileName) const {
+    const std::string text = stepResponsesCsv(responses_);
+    if (text.empty()) {
+        return "There is no step response to save: no drawn curve has one.";
+    }
+    if (std::string refused = refusedName(fileName); !refused.empty()) {
+        return refused;
+    }
+    return writeFile(fileName, "transient CSV file", text);
+}
+
 std::string StepResponseWindow::savePicture(const std::string& fileName) const {
+    if (std::string refused = refusedName(fileName); !refused.empty()) {
+        return refused;
+    }
     const QPixmap picture = plot_->grab();
     QByteArray bytes;
     {
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::WriteOnly);
-        picture.save(&buffer, "PNG");
+        if (!picture.save(&buffer, "PNG")) {
+            return "Cannot save the step response as \"" + printableName(fileName) +
+                   "\": the picture could not be made";
+        }
     }
-    OutputFile file("picture");
-    if (auto problem = file.create(fileName)) {
-        return problem->message();
+    return writeFile(fileName, "picture",
+                     std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+}
+
+void StepResponseWindow::saveAsked(const QString& nameFilter, QString& lastPath,
+                                   std::string (StepResponseWindow::*save)(const std::string&)
+                                       const) {
+    FileDialogRequest request;
+    request.kind = FileDialogKind::Save;
+    request.proposedPath = lastPath;
+    request.nameFilters = {nameFilter};
+    request.confirmOverwrite = true;
+    const std::optional<QString> chosen = askFileName(this, request);
+    if (!chosen) {
+        return;
     }
-    file.write(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
-    if (auto problem = file.commit()) {
-        return problem->message();
+    lastPath = *chosen;
+    if (const std::string error = (this->*save)(chosen->toStdString()); !error.empty()) {
+        showMessageBox(this, QString::fromStdString(error));
     }
-    return {};
 }
 
 void StepResponseWindow::saveCsvAsked() {
-    const QString name = QFileDialog::getSaveFileName(this, QStringLiteral("Save CSV"), QString(),
-                                                      QStringLiteral("CSV (*.csv)"));
-    if (!name.isEmpty()) {
-        const std::string error = saveCsv(name.toStdString());
-        summary_->setText(error.empty() ? summaryText() : QString::fromStdString(error));
-    }
+    saveAsked(QStringLiteral("CSV files (*.csv)"), csvPath_, &StepResponseWindow::saveCsv);
 }
 
 void StepResponseWindow::savePictureAsked() {
-    const QString name = QFileDialog::getSaveFileName(this, QStringLiteral("Save Picture"),
-                                                      QString(), QStringLiteral("PNG (*.png)"));
-    if (!name.isEmpty()) {
-        const std::string error = savePicture(name.toStdString());
-        summary_->setText(error.empty() ? summaryText() : QString::fromStdString(error));
-    }
+    saveAsked(QStringLiteral("PNG pictures (*.png)"), picturePath_,
+              &StepResponseWindow::savePicture);
 }
 
 } // namespace bypass

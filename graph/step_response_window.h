@@ -28,12 +28,19 @@ class StepResponseWindow : public QWidget {
     void showCurves(const std::vector<DrawnCurve>& curves);
     const std::vector<CurveStepResponse>& responses() const { return responses_; }
     QString summaryText() const;
-    // Writes the droop of every curve shown (stepResponsesCsv); the problem, or "".
+    // Writes the droop of every curve shown (stepResponsesCsv), or the plot
+    // as PNG, through the safe writer, never over a file of a drawn run; the
+    // problem, or "".
     std::string saveCsv(const std::string& fileName) const;
     std::string savePicture(const std::string& fileName) const;
 
   private:
     void recompute();
+    std::string refusedName(const std::string& fileName) const;
+    // The save dialog (asking before an existing file is replaced), the
+    // save, and its problem in a message box.
+    void saveAsked(const QString& nameFilter, QString& lastPath,
+                   std::string (StepResponseWindow::*save)(const std::string&) const);
     void saveCsvAsked();
     void savePictureAsked();
 
@@ -45,6 +52,7 @@ class StepResponseWindow : public QWidget {
     bool ampsTyped_ = false; // the load step as typed, not the rail's
     QLabel* summary_;
     QWidget* plot_;
+    QString csvPath_, picturePath_; // what the save dialogs propose next
 };
 
 } // namespace bypass

@@ -147,7 +147,7 @@ std::complex<double> loadImpedance(const NetCircuit& circuit, double omega,
     return z;
 }
 
-std::complex<double> netImpedance(const NetCircuit& circuit, double omega) {
+std::complex<double> branchAdmittance(const NetCircuit& circuit, double omega) {
     std::complex<double> branches{0, 0};
     const CapacitorBank& bank = circuit.effectiveBank;
     const int last = lastBankSlot(circuit.valueCount);
@@ -161,7 +161,11 @@ std::complex<double> netImpedance(const NetCircuit& circuit, double omega) {
                                               1.0 / (omega * bank.capacitance[slot]));
         branches += bank.count[slot] / branch;
     }
-    return loadImpedance(circuit, omega, branches);
+    return branches;
+}
+
+std::complex<double> netImpedance(const NetCircuit& circuit, double omega) {
+    return loadImpedance(circuit, omega, branchAdmittance(circuit, omega));
 }
 
 } // namespace bypass

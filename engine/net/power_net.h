@@ -171,6 +171,10 @@ std::complex<double> shuntAdmittance(const NetCircuit& circuit, double omega);
 std::complex<double> loadImpedance(const NetCircuit& circuit, double omega,
                                    std::complex<double> branchAdmittance);
 
+// The capacitor branches' admittance at omega, computed directly from the
+// circuit's values: count / (R + j (w L - 1 / (w C))) summed in entry order.
+std::complex<double> branchAdmittance(const NetCircuit& circuit, double omega);
+
 // The load's impedance at omega, computed directly from the circuit's values
 // (every branch summed here, in entry order).
 std::complex<double> netImpedance(const NetCircuit& circuit, double omega);

@@ -7,6 +7,9 @@
 #include "engine/files/net_file.h"
 #include "engine/net/power_net.h"
 
+#include <QImage>
+#include <QString>
+
 #include <cmath>
 #include <sstream>
 
@@ -80,6 +83,65 @@ TEST_F(BatchWithNet, TheExportsCarryTheNetsImpedance) {
         ++rows;
     }
     EXPECT_GT(rows, 800);
+}
+
+// The graph picture with --contributors: the net's curve as without it,
+// and the VRM, the plane and the bank alone drawn over the plot and their
+// key above it; nothing else changes, the legend picture included.
+TEST_F(BatchWithNet, ContributorsAreDrawnOverThePlotOfTheGraphPicture) {
+    write("board.toml", "[vrm]\nresistance_ohm = 0.002\ninductance_h = 5e-9\n"
+                        "[plane]\ncapacitance_f = 4e-9\n");
+    const std::string net = " --net " + path("board.toml");
+    ASSERT_EQ(run(listRun("run") + net + " --graph " + path("plain.png") + " --legend " +
+                  path("plain-legend.png"))
+                  .exitCode,
+              0);
+    const std::vector<std::string> plainReport = reportLinesWithoutStamps(read(path("run.txt")));
+    const BatchRun drawn = run(listRun("run") + net + " --graph " + path("drawn.png") +
+                               " --legend " + path("drawn-legend.png") + " --contributors");
+    ASSERT_EQ(drawn.exitCode, 0) << drawn.err;
+    EXPECT_EQ(read(path("drawn-legend.png")), read(path("plain-legend.png")));
+    EXPECT_EQ(reportLinesWithoutStamps(read(path("run.txt"))), plainReport);
+
+    const QImage plain(QString::fromStdString(path("plain.png")));
+    const QImage withContributors(QString::fromStdString(path("drawn.png")));
+    ASSERT_FALSE(plain.isNull());
+    ASSERT_EQ(plain.size(), withContributors.size());
+    // The plot spans 1000 .. 9000 twips across and 800 .. 6000 down, at 300
+    // dots per inch: 1440 twips to 300 pixels; the key sits above the plot.
+    const auto pixels = [](double twips) { return static_cast<int>(twips * 300 / 1440); };
+    int inPlot = 0;
+    int inKey = 0;
+    int elsewhere = 0;
+    for (int y = 0; y < plain.height(); ++y) {
+        for (int x = 0; x < plain.width(); ++x) {
+            if (plain.pixel(x, y) == withContributors.pixel(x, y)) {
+                continue;
+            }
+            const bool acrossPlot = x >= pixels(1000) && x <= pixels(9000) + 1;
+            if (acrossPlot && y >= pixels(800) && y <= pixels(6000) + 1) {
+                ++inPlot;
+            } else if (x >= pixels(6000) && x <= pixels(9000) + 1 && y < pixels(800)) {
+                ++inKey;
+            } else {
+                ++elsewhere;
+            }
+        }
+    }
+    EXPECT_GT(inPlot, 2000);
+    EXPECT_GT(inKey, 500);
+    EXPECT_EQ(elsewhere, 0);
+}
+
+TEST_F(BatchWithNet, ContributorsOfAnEmptyNetLeaveThePictureAsItWas) {
+    write("empty.toml", "# nothing yet\n");
+    ASSERT_EQ(run(listRun("run") + " --graph " + path("plain.png")).exitCode, 0);
+    const BatchRun drawn = run(listRun("run") + " --net " + path("empty.toml") + " --graph " +
+                               path("drawn.png") + " --contributors");
+    ASSERT_EQ(drawn.exitCode, 0) << drawn.err;
+    EXPECT_NE(drawn.err.find("warning: --contributors: the net file"), std::string::npos)
+        << drawn.err;
+    EXPECT_EQ(read(path("drawn.png")), read(path("plain.png")));
 }
 
 TEST_F(BatchWithNet, ABadNetFileIsRefusedBeforeAnythingIsWritten) {

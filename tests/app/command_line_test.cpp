@@ -126,6 +126,12 @@ INSTANTIATE_TEST_SUITE_P(
                 "--threads: The number of threads must be a whole number, not 2.5"},
         Refusal{"ThreadsNotANumber", "--output r --threads all",
                 "--threads: The number of threads \"all\" is not a number"},
+        Refusal{"ContributorsWithoutGraph", "--output r --net n.toml --contributors",
+                "--contributors goes with --graph"},
+        Refusal{"ContributorsWithoutNet", "--output r --graph g.png --contributors",
+                "--contributors goes with --net"},
+        Refusal{"ContributorsWithFit", "--fit a.s2p --contributors",
+                "--fit makes list lines, not a run: it cannot be combined with --contributors"},
         Refusal{"ThreadsWithFit", "--fit a.s2p --threads 2",
                 "--fit makes list lines, not a run: it cannot be combined with --threads"}),
     [](const testing::TestParamInfo<Refusal>& info) { return info.param.name; });

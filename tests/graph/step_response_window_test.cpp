@@ -280,6 +280,46 @@ TEST_F(StepResponseFromGraph, SavesTheDroopOfEveryCurveInOneCsv) {
     EXPECT_EQ(fileNamesIn(folder), std::vector<std::string>{"droop.csv"});
 }
 
+// The window never saves over a file of a drawn run: its report, its list
+// file or its net file, through a link too; the file stays as it was.
+TEST_F(StepResponseFromGraph, NeverSavesOverAFileOfADrawnRun) {
+    const std::filesystem::path folder = makeScratchFolder("step_response_run_files");
+    addCurve(true);
+    curves[0].run.inputs.reportFileName = (folder / "run1.txt").string();
+    curves[0].run.inputs.listFileName = (folder / "caps.txt").string();
+    curves[0].run.net.fileName = (folder / "net.toml").string();
+    graph1.showDrawnCurves(curves);
+    StepResponseWindow* window = open();
+    for (const char* name : {"run1.txt", "caps.txt", "net.toml"}) {
+        writeFile(folder / name, "kept\n");
+    }
+    std::filesystem::create_symlink(folder / "caps.txt", folder / "link.csv");
+    for (const char* name : {"run1.txt", "caps.txt", "net.toml", "link.csv"}) {
+        const std::string target = (folder / name).string();
+        EXPECT_NE(window->saveCsv(target).find("it is a file of a drawn run"), std::string::npos)
+            << name;
+        EXPECT_NE(window->savePicture(target).find("it is a file of a drawn run"),
+                  std::string::npos)
+            << name;
+        EXPECT_EQ(readFile(target), "kept\n") << name;
+    }
+    EXPECT_EQ(fileNamesIn(folder),
+              (std::vector<std::string>{"caps.txt", "link.csv", "net.toml", "run1.txt"}));
+}
+
+// An open window follows the curves as runs are drawn and the graph cleared.
+TEST_F(StepResponseFromGraph, AnOpenWindowFollowsTheDrawnCurves) {
+    addCurve(true);
+    StepResponseWindow* window = open();
+    ASSERT_EQ(window->responses().size(), 1U);
+    addCurve(true);
+    EXPECT_EQ(window->responses().size(), 2U);
+    curves.clear();
+    graph1.showDrawnCurves(curves);
+    EXPECT_TRUE(window->responses().empty());
+    EXPECT_EQ(summary(window), "no curve is drawn");
+}
+
 struct VerdictCase {
     const char* name;
     double peak, lowest, worst; // volts, against an allowed ripple of 1 V
