@@ -1,6 +1,7 @@
 #include "mainwindow/help_command.h"
 
 #include "build_info.h"
+#include "mainwindow/help_window.h"
 #include "platform/help_viewer.h"
 #include "platform/message_box.h"
 
@@ -32,14 +33,33 @@ QString helpFilePath() {
     return helpFilePathFor(QCoreApplication::applicationDirPath());
 }
 
+void showHelpInOwnWindow(QWidget* parent, const QString& helpFile, const QString& reason) {
+    HelpWindow* window = parent != nullptr
+                             ? parent->findChild<HelpWindow*>(QString(), Qt::FindDirectChildrenOnly)
+                             : nullptr;
+    if (window == nullptr) {
+        window = new HelpWindow(parent);
+        if (parent == nullptr) {
+            window->setAttribute(Qt::WA_DeleteOnClose);
+        }
+    }
+    if (!window->showPage(helpFile, reason)) {
+        if (parent == nullptr) {
+            delete window;
+        }
+        showMessageBox(parent, QStringLiteral("Cannot open the help file \"%1\": %2.")
+                                   .arg(QDir::toNativeSeparators(helpFile), reason));
+    }
+}
+
 void openHelp(QWidget* parent, const QString& helpFile) {
     // A viewer started on a missing file fails in its own window, long after
     // this returns; checking first lets the message name the path.
     if (QFileInfo(helpFile).isFile()) {
-        // The viewer is not waited for; should it fail, it says so later.
+        // The viewer is not waited for; should it fail, the page is shown
+        // here instead.
         openInDesktopViewer(helpFile, parent, [parent, helpFile](const QString& reason) {
-            showMessageBox(parent, QStringLiteral("Cannot open the help file \"%1\": %2.")
-                                       .arg(QDir::toNativeSeparators(helpFile), reason));
+            showHelpInOwnWindow(parent, helpFile, reason);
         });
         return;
     }

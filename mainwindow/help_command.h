@@ -18,7 +18,13 @@ QString helpFilePathFor(const QString& programFolder);
 
 // Starts the desktop's viewer on the page and returns at once. When the page
 // is missing, a message box says so with the path; when the viewer cannot be
-// started or fails, a message box says so afterwards, with the path and why.
+// started, fails or cannot show the page, the page is shown afterwards in
+// the program's own help window, with why.
 void openHelp(QWidget* parent, const QString& helpFile);
+
+// The page in the help window of parent (made on first use), saying why the
+// desktop's viewer did not show it; a message box with the path and why when
+// the page cannot be read.
+void showHelpInOwnWindow(QWidget* parent, const QString& helpFile, const QString& reason);
 
 } // namespace bypass

@@ -1,6 +1,8 @@
 #include "mainwindow/subcircuit_dialog.h"
 
+#include <QCoreApplication>
 #include <QDialogButtonBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -35,6 +37,7 @@ SubcircuitDialog::SubcircuitDialog(const QString& fileName, const std::vector<st
     filter_->setObjectName(QStringLiteral("filter"));
     filter_->setClearButtonEnabled(true);
     filterLabel->setBuddy(filter_);
+    filter_->installEventFilter(this);
     auto* filterRow = new QHBoxLayout;
     filterRow->addWidget(filterLabel);
     filterRow->addWidget(filter_);
@@ -71,6 +74,22 @@ SubcircuitDialog::SubcircuitDialog(const QString& fileName, const std::vector<st
     }
     applyFilter(QString());
     filter_->setFocus();
+}
+
+bool SubcircuitDialog::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == filter_ && event->type() == QEvent::KeyPress) {
+        switch (static_cast<QKeyEvent*>(event)->key()) {
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+            QCoreApplication::sendEvent(list_, event);
+            return true;
+        default:
+            break;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 std::optional<size_t> SubcircuitDialog::chosen() const {

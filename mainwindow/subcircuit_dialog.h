@@ -1,6 +1,6 @@
 // The part to add from a maker's SPICE model library that holds several:
 // its subcircuits that no other one calls, in file order, narrowed as a
-// name is typed; OK (or a double click, or Enter) adds the one selected.
+// name is typed; Add (or a double click, or Enter) adds the one selected.
 #pragma once
 
 #include <QDialog>
@@ -29,6 +29,11 @@ class SubcircuitDialog : public QDialog {
     // window is closed.
     static std::optional<size_t> ask(QWidget* parent, const std::string& fileName,
                                      const std::vector<std::string>& names);
+
+  protected:
+    // Up, Down, Page Up and Page Down typed in the Find field move through
+    // the names, so the keyboard never has to leave the field.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     // Shows only the names that hold the filter's text (any case), keeping

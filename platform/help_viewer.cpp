@@ -1,9 +1,11 @@
 #include "platform/help_viewer.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTemporaryFile>
 #include <QTimer>
 #include <QtGlobal>
 
@@ -77,7 +79,11 @@ QString openerFailure(int exitCode) {
 
 // The opener hands the file to the desktop's viewer and ends, with an exit
 // code that says whether it could. It runs as a child so that its end can be
-// told, and is never waited for. Its output goes where the program's does.
+// told, and is never waited for. Its errors go where the program's do; its
+// standard output goes to a file of its own: where no graphical viewer is
+// found it may hand the page to a text browser, which writes it there and
+// ends well, although nothing was shown. A file, not a pipe, so that a viewer
+// it leaves running can still write to it after it is gone.
 void startOpener(const QString& filePath, QObject* context, ViewerFailed failed) {
     const QString opener = QStandardPaths::findExecutable(openerName);
     if (opener.isEmpty()) {
@@ -89,8 +95,17 @@ void startOpener(const QString& filePath, QObject* context, ViewerFailed failed)
     // the program goes is left to finish, not killed. It deletes itself when
     // it ends.
     auto* process = new QProcess;
-    process->setProcessChannelMode(QProcess::ForwardedChannels);
+    process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process->setStandardInputFile(QProcess::nullDevice());
+    // Removed with the process.
+    auto* output =
+        new QTemporaryFile(QDir::tempPath() + QStringLiteral("/bypasscalc-opener-XXXXXX"), process);
+    if (output->open()) {
+        output->close();
+        process->setStandardOutputFile(output->fileName());
+    } else {
+        process->setStandardOutputFile(QProcess::nullDevice());
+    }
     QObject::connect(process, &QProcess::errorOccurred, context,
                      [process, failed](QProcess::ProcessError error) {
                          if (error == QProcess::FailedToStart) {
@@ -99,11 +114,15 @@ void startOpener(const QString& filePath, QObject* context, ViewerFailed failed)
                          }
                      });
     QObject::connect(process, &QProcess::finished, context,
-                     [failed](int exitCode, QProcess::ExitStatus status) {
+                     [failed, output](int exitCode, QProcess::ExitStatus status) {
                          if (status == QProcess::CrashExit) {
                              failed(QStringLiteral("\"%1\" stopped abnormally").arg(openerName));
                          } else if (exitCode != 0) {
                              failed(openerFailure(exitCode));
+                         } else if (QFileInfo(output->fileName()).size() > 0) {
+                             failed(QStringLiteral("\"%1\" wrote it to its standard output "
+                                                   "instead of showing it")
+                                        .arg(openerName));
                          }
                      });
     QObject::connect(process, &QProcess::errorOccurred, process,

@@ -14,9 +14,11 @@ namespace bypass {
 using ViewerFailed = std::function<void(const QString& reason)>;
 
 // Starts the desktop's opener (xdg-open) on the file and returns at once. The
-// opener is not waited for: when it cannot be started, or ends with a
-// failure, failed is called afterwards from the event loop with the reason,
-// unless context has been destroyed by then. Nothing is called on success.
+// opener is not waited for: when it cannot be started, ends with a failure,
+// or writes the file to its standard output (a text browser standing in for
+// a viewer, so nothing was shown), failed is called afterwards from the event
+// loop with the reason, unless context has been destroyed by then. Nothing is
+// called on success.
 void openInDesktopViewer(const QString& filePath, QObject* context, ViewerFailed failed);
 
 // Tests replace the desktop's opener; returns the previous one. An empty

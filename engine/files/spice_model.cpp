@@ -52,13 +52,13 @@ const char* kindName(char kind) {
 } // namespace
 
 const SpiceSubcircuit* SpiceModel::find(std::string_view name) const {
-    const std::string key = spiceLowerCase(name);
-    for (const SpiceSubcircuit& subcircuit : subcircuits) {
-        if (subcircuit.key == key) {
-            return &subcircuit;
-        }
-    }
-    return nullptr;
+    const auto found = indexByKey.find(spiceLowerCase(name));
+    return found == indexByKey.end() ? nullptr : &subcircuits[found->second];
+}
+
+void SpiceModel::add(SpiceSubcircuit subcircuit) {
+    indexByKey.emplace(subcircuit.key, subcircuits.size());
+    subcircuits.push_back(std::move(subcircuit));
 }
 
 bool SpiceModelParser::fail(int number, std::string reason) {
@@ -150,7 +150,7 @@ bool SpiceModelParser::topLevelLine(const std::vector<std::string>& tokens, int 
             }
             subcircuit.ports.push_back(port);
         }
-        model_.subcircuits.push_back(std::move(subcircuit));
+        model_.add(std::move(subcircuit));
         inSubcircuit_ = true;
     }
     // Anything else outside a subcircuit (a title, a test bench) is not the model.

@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace bypass {
@@ -41,6 +42,11 @@ struct SpiceModel {
     int lineCount = 0;
 
     const SpiceSubcircuit* find(std::string_view name) const; // any case; nullptr if none
+    // Appends a subcircuit (its key not yet in the model) and indexes it by its
+    // key, so that a library of many thousand is looked up at once.
+    void add(SpiceSubcircuit subcircuit);
+
+    std::unordered_map<std::string, size_t> indexByKey; // into subcircuits
 };
 
 struct SpiceModelRead {

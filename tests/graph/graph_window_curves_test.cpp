@@ -11,11 +11,14 @@
 #include "platform/file_dialog.h"
 #include "platform/message_box.h"
 #include "tests/graph/drawn_curves.h"
+#include "tests/graph/modal_dialog.h"
 #include "tests/scratch_folder.h"
 #include "tests/ui_fixture.h"
 
 #include <QAction>
 #include <QClipboard>
+#include <QComboBox>
+#include <QDialog>
 #include <QGuiApplication>
 #include <QHelpEvent>
 #include <QLabel>
@@ -69,6 +72,17 @@ class GraphWindowCurves : public OffscreenUiTest {
         curves.push_back(curve);
         graph1.showDrawnCurves(curves);
         form4.showDrawnCurves(curves);
+    }
+
+    // With more than one curve drawn Save Curve asks which: the answer takes
+    // the one proposed, which must be the last.
+    void takeTheProposedCurve() {
+        print_test::answerNextModalDialog([this](QDialog& dialog) {
+            auto* list = dialog.findChild<QComboBox*>(QStringLiteral("curveChoiceList"));
+            ASSERT_NE(list, nullptr);
+            EXPECT_EQ(list->currentIndex(), static_cast<int>(curves.size()) - 1);
+            dialog.accept();
+        });
     }
 
     QPushButton* saveCurveButton() {
@@ -131,6 +145,7 @@ TEST_P(SaveCurveFormat, WritesTheLastCurvesFileAsItsNameAsks) {
     const std::string target = (folder / GetParam()).string();
     answer = QString::fromStdString(target);
 
+    takeTheProposedCurve();
     saveCurveButton()->click();
 
     EXPECT_TRUE(messages.empty()) << messages.front().toStdString();
@@ -145,6 +160,7 @@ TEST_P(SaveCurveFormat, WritesTheLastCurvesFileAsItsNameAsks) {
     EXPECT_EQ(withoutWrittenLine(readFile(target)), withoutWrittenLine(expected.bytes));
 
     // The next time, the name chosen last is proposed.
+    takeTheProposedCurve();
     saveCurveButton()->click();
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_EQ(requests[1].proposedPath.toStdString(), target);
@@ -158,6 +174,7 @@ TEST_F(GraphWindowCurves, SaveCurveWritesTheLastCurvesCircuitAsAnNgspiceDeck) {
     addCurve(2);
     const std::string target = (folder / "curve.cir").string();
     answer = QString::fromStdString(target);
+    takeTheProposedCurve();
     saveCurveButton()->click();
     EXPECT_TRUE(messages.empty()) << messages.front().toStdString();
     const std::string deck = readFile(target);

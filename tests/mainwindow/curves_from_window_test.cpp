@@ -11,10 +11,13 @@
 #include "graph/graph_window.h"
 #include "graph/text_report_dialog.h"
 #include "tests/graph/modal_dialog.h"
+#include "tests/ui_fixture.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
+#include <QDialog>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPointer>
@@ -96,20 +99,104 @@ TEST_F(CurvesFromWindowTest, EachCompletedRunIsRecordedWithItsTargetUntilClearGr
     EXPECT_FALSE(analysisButton()->isEnabled());
 }
 
-TEST_F(CurvesFromWindowTest, SaveCurveWritesTheLastRunsCurve) {
-    runInternal("first.txt");
-    runAnother();
-    runInternal("second.txt");
-    ASSERT_EQ(form->drawnCurves().size(), 2u);
-    dialogAnswers.push_back(QString::fromStdString(path("second.csv")));
-    QTest::mouseClick(graphButton("Command6"), Qt::LeftButton);
+// Save Curve with a question about which curve: a modal box nobody expected
+// fails the test within a second.
+class SaveCurveChoiceTest : public CurvesFromWindowTest {
+  public:
+    // Runs internal runs, one curve each, from the graph window back to the
+    // main window between them.
+    void drawCurves(int count) {
+        for (int i = 1; i <= count; ++i) {
+            if (i > 1) {
+                runAnother();
+            }
+            // A different number of each value, so each curve is its own.
+            clearAndType("Text1", "2");
+            clearAndType("Text2", QString::number(i));
+            clearAndType("Text4", "0.01");
+            clearAndType("Text8", QString::fromStdString(path("run" + std::to_string(i) + ".txt")));
+            click("Command1");
+        }
+        ASSERT_EQ(form->drawnCurves().size(), static_cast<std::size_t>(count));
+    }
+    // Answers the question with the curve at index (none: Cancel), once it
+    // has been checked to list every curve with the last one chosen.
+    void answerWhichCurve(std::optional<int> index) {
+        answerNextModalDialog([this, index](QDialog& dialog) {
+            asked = true;
+            auto* list = dialog.findChild<QComboBox*>(QStringLiteral("curveChoiceList"));
+            ASSERT_NE(list, nullptr);
+            shownChoices.clear();
+            for (int i = 0; i < list->count(); ++i) {
+                shownChoices.push_back(list->itemText(i));
+            }
+            proposed = list->currentIndex();
+            if (!index) {
+                dialog.reject();
+                return;
+            }
+            list->setCurrentIndex(*index);
+            dialog.accept();
+        });
+    }
+    void saveCurve() { QTest::mouseClick(graphButton("Command6"), Qt::LeftButton); }
+    std::string expectedBytes(std::size_t curve, const std::string& file) {
+        const CurveExportBytes expected =
+            curveExportBytes(form->drawnCurves()[curve].run, path(file), "");
+        EXPECT_EQ(expected.error, "");
+        return expected.bytes;
+    }
 
+    FastModalWatchdog fastWatchdog{500};
+    bool asked = false;
+    QStringList shownChoices;
+    int proposed = -1;
+};
+
+TEST_F(SaveCurveChoiceTest, TheOnlyCurveIsSavedWithoutAsking) {
+    drawCurves(1);
+    dialogAnswers.push_back(QString::fromStdString(path("only.csv")));
+    saveCurve();
     EXPECT_TRUE(messages.empty()) << messages.front();
-    const CurveExportBytes expected =
-        curveExportBytes(form->drawnCurves().back().run, path("second.csv"), "");
-    ASSERT_EQ(expected.error, "");
-    EXPECT_EQ(read(path("second.csv")), expected.bytes);
-    EXPECT_EQ(dialogRequests.back().proposedPath.toStdString(), path("second.csv"));
+    EXPECT_EQ(read(path("only.csv")), expectedBytes(0, "only.csv"));
+}
+
+TEST_F(SaveCurveChoiceTest, SaveCurveWritesTheLastRunsCurveByDefault) {
+    drawCurves(2);
+    answerWhichCurve(1);
+    dialogAnswers.push_back(QString::fromStdString(path("second.csv")));
+    saveCurve();
+
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(shownChoices, (QStringList{"1. Black (run1.txt)", "2. Red (run2.txt)"}));
+    EXPECT_EQ(proposed, 1) << "the last curve drawn";
+    EXPECT_TRUE(messages.empty()) << messages.front();
+    EXPECT_EQ(read(path("second.csv")), expectedBytes(1, "second.csv"));
+    EXPECT_EQ(dialogRequests.back().proposedPath.toStdString(), path("run2.csv"));
+}
+
+TEST_F(SaveCurveChoiceTest, AnEarlierCurveChosenIsTheOneSaved) {
+    drawCurves(3);
+    answerWhichCurve(0);
+    dialogAnswers.push_back(QString::fromStdString(path("first.csv")));
+    saveCurve();
+
+    EXPECT_EQ(shownChoices.size(), 3);
+    EXPECT_EQ(proposed, 2);
+    EXPECT_TRUE(messages.empty()) << messages.front();
+    EXPECT_EQ(read(path("first.csv")), expectedBytes(0, "first.csv"));
+    EXPECT_NE(expectedBytes(0, "first.csv"), expectedBytes(2, "first.csv"))
+        << "the curves differ, so the file tells which was saved";
+    EXPECT_EQ(dialogRequests.back().proposedPath.toStdString(), path("run1.csv"));
+}
+
+TEST_F(SaveCurveChoiceTest, CancellingTheQuestionAsksForNoFileAndWritesNothing) {
+    drawCurves(2);
+    answerWhichCurve(std::nullopt);
+    saveCurve();
+    EXPECT_TRUE(asked);
+    EXPECT_TRUE(dialogRequests.empty());
+    EXPECT_TRUE(messages.empty()) << messages.front();
 }
 
 TEST_F(CurvesFromWindowTest, TheReadoutNamesTheRunsCurveAndAClickCopiesIt) {

@@ -399,8 +399,10 @@ TEST(SubcircuitDialog, TheFindFieldNarrowsTheNamesAndOkTakesOnlyAShownOne) {
     EXPECT_EQ(shown, (std::vector<QString>{"GRM188R61A106ME69", "GRM155R61A105KE15"}));
     // The chosen name was filtered away: the first one shown is chosen.
     EXPECT_EQ(dialog.chosen(), std::optional<size_t>(1));
-    list->setCurrentRow(2);
+    // Down in the Find field moves to the next name shown.
+    QTest::keyClick(filter, Qt::Key_Down);
     EXPECT_EQ(dialog.chosen(), std::optional<size_t>(2));
+    EXPECT_EQ(filter->text(), QStringLiteral("r61a"));
     auto* count = dialog.findChild<QLabel*>(QStringLiteral("shownCount"));
     ASSERT_NE(count, nullptr);
     EXPECT_EQ(count->text(), QStringLiteral("2 of 4 parts"));

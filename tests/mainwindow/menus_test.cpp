@@ -7,6 +7,7 @@
 #include "graph/graph_window.h"
 #include "mainwindow/about.h"
 #include "mainwindow/help_command.h"
+#include "mainwindow/help_window.h"
 
 #include <QAction>
 #include <QFile>
@@ -15,6 +16,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTextBrowser>
+#include <QUrl>
 
 namespace bypass {
 namespace {
@@ -195,30 +198,65 @@ TEST_F(MenusTest, HelpOpensThePageBesideTheProgramInTheDesktopsViewer) {
     EXPECT_TRUE(messages.empty());
 }
 
-TEST_F(MenusTest, HelpSaysSoWithThePathWhenThePageCannotBeOpened) {
+// The help window as it stands: shown, on this page, saying why.
+HelpWindow* shownHelpWindow(Form1& form) {
+    auto* window = form.findChild<HelpWindow*>();
+    return window != nullptr && window->isVisible() ? window : nullptr;
+}
+
+void expectHelpShownInOwnWindow(Form1& form, const QString& page, const QString& reason) {
+    HelpWindow* window = shownHelpWindow(form);
+    ASSERT_NE(window, nullptr) << "the help page is shown in the program's own window";
+    EXPECT_EQ(window->browser().source(), QUrl::fromLocalFile(page));
+    EXPECT_TRUE(window->browser().toPlainText().contains("Number of Caps of Each Value"));
+    EXPECT_TRUE(window->note().contains(page)) << window->note().toStdString();
+    EXPECT_TRUE(window->note().contains(reason)) << window->note().toStdString();
+}
+
+TEST_F(MenusTest, HelpShowsThePageInItsOwnWindowWhenTheViewerCannotBeStarted) {
     viewerStarts = false;
     menuAction("Help")->trigger();
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_NE(messages[0].find(helpFilePath().toStdString()), std::string::npos) << messages[0];
+    EXPECT_TRUE(messages.empty()) << messages.front();
+    expectHelpShownInOwnWindow(*form, helpFilePath(), "no viewer");
+    // Escape puts it away; Help again shows it again, the same window.
+    HelpWindow* window = shownHelpWindow(*form);
+    QTest::keyClick(window, Qt::Key_Escape);
+    EXPECT_FALSE(window->isVisible());
+    menuAction("Help")->trigger();
+    EXPECT_EQ(shownHelpWindow(*form), window);
+    EXPECT_EQ(form->findChildren<HelpWindow*>().size(), 1);
+}
 
-    messages.clear();
-    openedFiles.clear();
-    viewerStarts = true;
+TEST_F(MenusTest, HelpSaysSoWithThePathWhenThePageIsMissing) {
     const QString missing = QString::fromStdString(path("kelvohelp.html"));
     openHelp(form.get(), missing);
     EXPECT_TRUE(openedFiles.empty()) << "no viewer is started for a missing page";
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_NE(messages[0].find(missing.toStdString()), std::string::npos) << messages[0];
+    EXPECT_EQ(messages[0], "Cannot open the help file \"" + missing.toStdString() + "\".");
+    EXPECT_EQ(shownHelpWindow(*form), nullptr);
 }
 
-TEST_F(MenusTest, HelpSaysSoAfterwardsWithThePathAndWhyWhenTheViewerFails) {
+TEST_F(MenusTest, HelpShowsThePageInItsOwnWindowAfterwardsWhenTheViewerFails) {
     menuAction("Help")->trigger();
     ASSERT_EQ(viewerFailures.size(), 1u);
-    EXPECT_TRUE(messages.empty()) << "the viewer is not waited for";
+    EXPECT_EQ(shownHelpWindow(*form), nullptr) << "the viewer is not waited for";
     viewerFailures[0](QStringLiteral("\"xdg-open\" ended with exit code 3"));
-    EXPECT_EQ(messages, std::vector<std::string>{"Cannot open the help file \"" +
-                                                 helpFilePath().toStdString() +
-                                                 "\": \"xdg-open\" ended with exit code 3."});
+    EXPECT_TRUE(messages.empty()) << messages.front();
+    expectHelpShownInOwnWindow(*form, helpFilePath(), "\"xdg-open\" ended with exit code 3");
+}
+
+// A page gone by the time the viewer fails is said in a message, with the
+// path and why, not shown as an empty window.
+TEST_F(MenusTest, HelpSaysSoWithThePathWhenThePageIsGoneOnceTheViewerFails) {
+    const std::string page = write("kelvohelp.html", "<html><body>help</body></html>");
+    openHelp(form.get(), QString::fromStdString(page));
+    ASSERT_EQ(viewerFailures.size(), 1u);
+    std::filesystem::remove(page);
+    viewerFailures[0](QStringLiteral("\"xdg-open\" could not open it (exit code 4)"));
+    EXPECT_EQ(messages, std::vector<std::string>{"Cannot open the help file \"" + page +
+                                                 "\": \"xdg-open\" could not open it (exit "
+                                                 "code 4)."});
+    EXPECT_EQ(shownHelpWindow(*form), nullptr);
 }
 
 struct OpenerCase {
@@ -232,8 +270,8 @@ class HelpWithTheDesktopsOpener : public MenusTest,
                                   public testing::WithParamInterface<OpenerCase> {};
 
 // The desktop's opener itself, a real process, standing in for a desktop
-// without a program for the page.
-TEST_P(HelpWithTheDesktopsOpener, SaysTheHelpPageCouldNotBeOpened) {
+// without a program for the page, or with only a text browser.
+TEST_P(HelpWithTheDesktopsOpener, ShowsThePageInTheProgramsOwnWindow) {
     const OpenerCase& c = GetParam();
     setDesktopOpener({});
     const std::filesystem::path programs = folder / "bin";
@@ -244,11 +282,10 @@ TEST_P(HelpWithTheDesktopsOpener, SaysTheHelpPageCouldNotBeOpened) {
     const ProgramSearchPath searchPath(programs);
 
     menuAction("Help")->trigger();
-    EXPECT_TRUE(messages.empty()) << "the opener is not waited for";
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !messages.empty(); }, 10000));
-    EXPECT_EQ(messages,
-              std::vector<std::string>{"Cannot open the help file \"" +
-                                       helpFilePath().toStdString() + "\": " + c.reason + "."});
+    EXPECT_EQ(shownHelpWindow(*form), nullptr) << "the opener is not waited for";
+    ASSERT_TRUE(QTest::qWaitFor([this] { return shownHelpWindow(*form) != nullptr; }, 10000));
+    EXPECT_TRUE(messages.empty()) << messages.front();
+    expectHelpShownInOwnWindow(*form, helpFilePath(), QString::fromLatin1(c.reason));
     if (c.installed) {
         EXPECT_EQ(read((programs / "asked").string()), helpFilePath().toStdString());
     }
@@ -260,7 +297,12 @@ INSTANTIATE_TEST_SUITE_P(
                                "printf '%s' \"$1\" > \"$(dirname \"$0\")/asked\"; exit 3",
                                "\"xdg-open\" found no program to open it (exit code 3)"},
                     OpenerCase{"IsNotInstalled", false, "",
-                               "there is no program \"xdg-open\" to open it"}),
+                               "there is no program \"xdg-open\" to open it"},
+                    OpenerCase{"HandsItToATextBrowser", true,
+                               "printf '%s' \"$1\" > \"$(dirname \"$0\")/asked\"; "
+                               "sed 's/<[^>]*>//g' \"$1\"; exit 0",
+                               "\"xdg-open\" wrote it to its standard output instead of showing "
+                               "it"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(HelpPage, DescribesTheInputsTheListFileTheReportAndTheGraph) {

@@ -5,6 +5,7 @@
 #include "graph/graph_data_window.h"
 #include "graph/graph_drawing.h"
 #include "graph/graph_window.h"
+#include "mainwindow/help_command.h"
 #include "mainwindow/run_display.h"
 #include "tests/canvas_checks.h"
 
@@ -370,9 +371,12 @@ TEST_F(RunFromWindowTest, AReportThatCannotBeWrittenLeavesTheGraphAsItWas) {
 }
 
 TEST_F(RunFromWindowTest, MessageBoxThatOpensDuringARunTakesItsAnswer) {
-    // Help just before Start: its viewer fails while the run goes on.
-    form->findChild<QAction*>(QStringLiteral("Help"))->trigger();
+    // Help just before Start: its viewer fails while the run goes on, and the
+    // page is gone by then, which a message box says.
+    const std::string page = write("kelvohelp.html", "<html><body>help</body></html>");
+    openHelp(form.get(), QString::fromStdString(page));
     ASSERT_EQ(viewerFailures.size(), 1u);
+    std::filesystem::remove(page);
     setMessageBoxHandler({}); // the real modal box
     type("Text1", "500");
     type("Text2", "1");

@@ -86,18 +86,31 @@ TEST_P(HelpViewerEnding, IsToldOnlyWhenItFails) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, HelpViewerEnding,
-    testing::Values(OpenerEnding{"Succeeds", true, "/bin/sh",
-                                 "touch \"$(dirname \"$0\")/done\"; exit 0", ""},
-                    OpenerEnding{"FindsNoProgram", true, "/bin/sh", "exit 3",
-                                 "\"xdg-open\" found no program to open it (exit code 3)"},
-                    OpenerEnding{"CannotOpenIt", true, "/bin/sh", "exit 4",
-                                 "\"xdg-open\" could not open it (exit code 4)"},
-                    OpenerEnding{"EndsWithAnotherExitCode", true, "/bin/sh", "exit 9",
-                                 "\"xdg-open\" ended with exit code 9"},
-                    OpenerEnding{"IsKilled", true, "/bin/sh", "kill -KILL $$",
-                                 "\"xdg-open\" stopped abnormally"},
-                    OpenerEnding{"IsNotInstalled", false, "", "",
-                                 "there is no program \"xdg-open\" to open it"}),
+    testing::Values(
+        OpenerEnding{"Succeeds", true, "/bin/sh", "touch \"$(dirname \"$0\")/done\"; exit 0", ""},
+        OpenerEnding{"FindsNoProgram", true, "/bin/sh", "exit 3",
+                     "\"xdg-open\" found no program to open it (exit code 3)"},
+        OpenerEnding{"CannotOpenIt", true, "/bin/sh", "exit 4",
+                     "\"xdg-open\" could not open it (exit code 4)"},
+        OpenerEnding{"EndsWithAnotherExitCode", true, "/bin/sh", "exit 9",
+                     "\"xdg-open\" ended with exit code 9"},
+        OpenerEnding{"IsKilled", true, "/bin/sh", "kill -KILL $$",
+                     "\"xdg-open\" stopped abnormally"},
+        OpenerEnding{"IsNotInstalled", false, "", "",
+                     "there is no program \"xdg-open\" to open it"},
+        // No graphical viewer: a text browser writes the page out
+        // and ends well, and nothing is shown.
+        OpenerEnding{"HandsItToATextBrowser", true, "/bin/sh", "cat \"$1\"; exit 0",
+                     "\"xdg-open\" wrote it to its standard output instead of "
+                     "showing it"},
+        OpenerEnding{"SaysOnlyWarnings", true, "/bin/sh",
+                     "echo 'a warning' >&2; touch \"$(dirname \"$0\")/done\"; exit 0", ""},
+        // The viewer it started goes on writing after it ended,
+        // and is not harmed by it.
+        OpenerEnding{"LeavesAViewerRunning", true, "/bin/sh",
+                     "(sleep 0.3; echo 'viewer says hello'; "
+                     "touch \"$(dirname \"$0\")/done\") & exit 0",
+                     ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(HelpViewerTest, OpenerThatCannotBeStartedIsToldWithTheSystemsReason) {
