@@ -46,8 +46,6 @@ namespace {
 constexpr int buttonTopTwips = 7080;
 constexpr int buttonHeightTwips = 375;
 constexpr int readoutTopTwips = 6830;
-// The place in the window's design of a control kept along the bottom edge.
-constexpr const char* designedPlace = "designedPlace";
 
 const std::vector<DrawnCurve> noCurves;
 
@@ -115,8 +113,7 @@ GraphWindow::GraphWindow(GraphCanvases& canvases, GraphDataWindow& dataWindow, Q
     // canvas, so never printed. No background of its own: the canvas shows.
     readout_ = new QLabel(this);
     readout_->setObjectName(QStringLiteral("readoutLine"));
-    readout_->setGeometry(screenRect(240, readoutTopTwips, 9030, 240));
-    readout_->setProperty(designedPlace, readout_->geometry());
+    placeAlongBottom(*readout_, screenRect(240, readoutTopTwips, 9030, 240), designedSize_);
     QFont readoutFont = font();
     readoutFont.setBold(false);
     readout_->setFont(readoutFont);
@@ -405,8 +402,8 @@ QPushButton* GraphWindow::addButton(const char* name, const QString& caption, in
                                     int widthTwips) {
     auto* button = new QPushButton(caption, this);
     button->setObjectName(QString::fromLatin1(name));
-    button->setGeometry(screenRect(leftTwips, buttonTopTwips, widthTwips, buttonHeightTwips));
-    button->setProperty(designedPlace, button->geometry());
+    placeAlongBottom(*button, screenRect(leftTwips, buttonTopTwips, widthTwips, buttonHeightTwips),
+                     designedSize_);
     pressOnReturn(button);
     return button;
 }

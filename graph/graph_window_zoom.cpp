@@ -5,11 +5,11 @@
 #include "graph/canvas_view.h"
 #include "graph/graph_readout.h"
 #include "graph/graph_window.h"
+#include "graph/window_twips.h"
 #include "graph/zoom_pan.h"
 
 #include <QRectF>
 #include <QResizeEvent>
-#include <QVariant>
 
 #include <cmath>
 
@@ -102,15 +102,7 @@ double GraphWindow::readoutStepDecadesShown() const {
 void GraphWindow::resizeEvent(QResizeEvent* event) {
     const QSize size = event->size();
     view_->setGeometry(0, 0, size.width(), size.height());
-    // Centred across, as the canvas is; down at the bottom edge.
-    const QPoint moved((size.width() - designedSize_.width()) / 2,
-                       size.height() - designedSize_.height());
-    for (QWidget* child : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
-        const QVariant designed = child->property("designedPlace");
-        if (designed.isValid()) {
-            child->setGeometry(designed.toRect().translated(moved));
-        }
-    }
+    placeAlongBottomAgain(*this);
     QWidget::resizeEvent(event);
 }
 

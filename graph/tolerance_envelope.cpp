@@ -4,6 +4,7 @@
 #include "engine/results/impedance_export.h"
 #include "engine/sweep/sweep_frequency.h"
 #include "engine/tolerance/board_sample.h"
+#include "graph/graph_canvases.h"
 #include "graph/window_twips.h"
 
 #include <QApplication>
@@ -100,13 +101,16 @@ EnvelopeProgress::EnvelopeProgress(QWidget* window)
     : QObject(window), bar_(new QProgressBar(window)),
       stopHint_(new QLabel(QStringLiteral("Esc stops the run"), window)) {
     bar_->setObjectName(QStringLiteral("EnvelopeProgress"));
-    bar_->setGeometry(screenRect(6600, 6830, 1335, 240));
+    // Along the bottom edge of the graph window, however large it has grown.
+    const QSize designedClient =
+        screenRect(0, 0, graphCanvasWidthTwips, graphCanvasHeightTwips).size();
+    placeAlongBottom(*bar_, screenRect(6600, 6830, 1335, 240), designedClient);
     bar_->setRange(0, 1000);
     bar_->setFormat(QStringLiteral("%p %"));
     bar_->setAccessibleName(QStringLiteral("Monte Carlo progress"));
     bar_->hide();
     stopHint_->setObjectName(QStringLiteral("EnvelopeStopHint"));
-    stopHint_->setGeometry(screenRect(8040, 6830, 1800, 240));
+    placeAlongBottom(*stopHint_, screenRect(8040, 6830, 1800, 240), designedClient);
     stopHint_->hide();
     clock_.start();
     lastPaint_.start();

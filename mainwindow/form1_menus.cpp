@@ -38,13 +38,15 @@ void Form1::createMenus() {
     optimiseItem->setObjectName(QStringLiteral("optimise"));
     connect(optimiseItem, &QAction::triggered, this, &Form1::optimise);
 
-    // Three blank titles push the real ones to the right. They can be
-    // clicked, and do nothing.
+    // Three blank titles push the real ones to the right, and do nothing.
+    // Disabled, they look the same and are passed over by the keyboard's
+    // way along the bar.
     const std::pair<const char*, int> blankTitles[] = {
         {"space1", 21}, {"space2", 26}, {"space3", 27}};
     for (const auto& [name, blankCount] : blankTitles) {
         QAction* title = bar->addAction(QString(blankCount, QLatin1Char(' ')));
         title->setObjectName(QString::fromLatin1(name));
+        title->setEnabled(false);
     }
 
     QMenu* backgroundMenu =

@@ -217,6 +217,7 @@ void NetDialog::addValueField(QFormLayout& form, const char* table, const char* 
     field->setObjectName(QString::fromLatin1(table) + QLatin1Char('.') + QString::fromLatin1(key));
     field->setAccessibleName(caption);
     connect(field, &QLineEdit::textEdited, this, [this] {
+        unchangedFile_.clear();
         const NetFileRead read = netFromFields();
         if (read.error.empty()) {
             showElements(read.net);
@@ -251,6 +252,7 @@ bool NetDialog::loadFile() {
     for (const ValueField& value : values_) {
         value.field->setText(QString::fromStdString(fieldValue(loaded_, value.table, value.key)));
     }
+    unchangedFile_ = pathField_->text();
     showElements(loaded_);
     showProblem(QString());
     return true;
@@ -294,6 +296,7 @@ bool NetDialog::save() {
         return false;
     }
     loaded_ = read.net;
+    unchangedFile_ = pathField_->text();
     showElements(loaded_);
     showProblem(QString());
     return true;
@@ -304,7 +307,9 @@ void NetDialog::accept() {
         showProblem(QStringLiteral("Name the net file, or choose No net."));
         return;
     }
-    if (save()) {
+    // A file read and left as it is stays untouched, with its comments and
+    // the units its quantities were written with.
+    if (pathField_->text() == unchangedFile_ || save()) {
         chosenPath_ = pathField_->text();
         QDialog::accept();
     }

@@ -1,9 +1,10 @@
 // "Net...": the power net file for the window's runs. It picks the file,
 // lists the net's elements and edits their main values (the regulator, the
 // plane pair, the spreading, the mounting and the rail voltage); the file's
-// [[part]] and [tolerance] tables are kept as they are. OK saves the values
-// to the file (through the safe writer) and uses it for every following run;
-// "No net" runs the bank alone again.
+// [[part]] and [tolerance] tables are kept as they are. OK saves edited
+// values to the file (through the safe writer; the file is written anew,
+// without its comments) and uses it for every following run; a file read
+// and not edited is used as it is. "No net" runs the bank alone again.
 #pragma once
 
 #include "engine/files/net_file.h"
@@ -67,6 +68,9 @@ class NetDialog : public QDialog {
     QPlainTextEdit* elements_ = nullptr;
     QLabel* problem_ = nullptr;
     PowerNet loaded_; // the file as last read: its parts and tolerances are kept
+    // The file the values were last read from or saved to, while no value
+    // has been edited since: OK then uses it as it is, without rewriting it.
+    QString unchangedFile_;
     QString chosenPath_;
 };
 

@@ -83,6 +83,59 @@ RootAnalysis analyseRoot(const OptimiseModel& model, const FrequencyTable& grid)
     return root;
 }
 
+namespace {
+
+// Where no one capacitor can be taken away: one each of two parts (or two of
+// one) given up for one of a third, the exchange that saves most and leaves
+// the lowest grid ratio, when some exchange still holds the grid.
+bool exchangeTwoForOne(const OptimiseModel& model, const BandChecker& checker,
+                       std::vector<int>& counts) {
+    const size_t k = model.candidates.size();
+    auto weight = [&](size_t i) {
+        return model.objective == OptimiseObjective::Cost ? model.candidates[i].weight : 1.0;
+    };
+    size_t bestI = 0, bestJ = 0, bestAdded = 0;
+    double bestSaving = 0, bestWorst = 0;
+    bool found = false;
+    for (size_t i = 0; i < k; ++i) {
+        for (size_t j = i; j < k; ++j) {
+            if (counts[i] == 0 || counts[j] == 0 || (i == j && counts[i] < 2)) {
+                continue;
+            }
+            --counts[i];
+            --counts[j];
+            for (size_t added = 0; added < k; ++added) {
+                const double saving = weight(i) + weight(j) - weight(added);
+                if (added == i || added == j || counts[added] >= model.candidates[added].maxCount ||
+                    !(saving > 0) || (found && saving < bestSaving)) {
+                    continue;
+                }
+                ++counts[added];
+                const double worst = checker.gridWorst(counts, 1);
+                --counts[added];
+                if (worst <= 1 && (!found || saving > bestSaving || worst < bestWorst)) {
+                    found = true;
+                    bestI = i;
+                    bestJ = j;
+                    bestAdded = added;
+                    bestSaving = saving;
+                    bestWorst = worst;
+                }
+            }
+            ++counts[i];
+            ++counts[j];
+        }
+    }
+    if (found) {
+        --counts[bestI];
+        --counts[bestJ];
+        ++counts[bestAdded];
+    }
+    return found;
+}
+
+} // namespace
+
 std::optional<FoundBank> greedyBank(const OptimiseModel& model, const BandChecker& checker,
                                     const StopSignal& stop) {
     const size_t k = model.candidates.size();
@@ -127,7 +180,12 @@ std::optional<FoundBank> greedyBank(const OptimiseModel& model, const BandChecke
             }
         }
         if (chosen < 0) {
-            break;
+            if (model.objective == OptimiseObjective::Lines ||
+                !exchangeTwoForOne(model, checker, counts)) {
+                break;
+            }
+            path.push_back(counts);
+            continue;
         }
         --counts[static_cast<size_t>(chosen)];
         path.push_back(counts);

@@ -35,8 +35,10 @@ RootAnalysis analyseRoot(const OptimiseModel& model, const FrequencyTable& grid)
 
 // A bank that holds the target, quickly: every part at its most, then one
 // capacitor taken away at a time, the one that saves most and leaves the
-// lowest grid ratio, while the grid still holds; proven on the band at the
-// end (or, where the proof fails, at the last step back that passes).
+// lowest grid ratio, while the grid still holds (and where none can go, two
+// exchanged for one of another part, for the count and the cost); proven on
+// the band at the end (or, where the proof fails, at the last step back that
+// passes).
 std::optional<FoundBank> greedyBank(const OptimiseModel& model, const BandChecker& checker,
                                     const StopSignal& stop);
 

@@ -1,7 +1,9 @@
 // The view frame of the graph window's plot: zoom about a point, pan, the way
 // back to the fixed frame, the mapping in the view and the axis ticks, and a
 // curve computed again for a view.
+#include "graph/graph_canvases.h"
 #include "graph/graph_readout.h"
+#include "graph/grid.h"
 #include "graph/plot_view_frame.h"
 #include "graph/zoomed_graph.h"
 #include "tests/graph/drawn_curves.h"
@@ -253,6 +255,18 @@ TEST(CurveInView, DrawsNothingOutsideTheSweptRange) {
     const std::vector<QPolygonF> part = curveInView(curve, {6.5, 7.5, -3, 0}, 1);
     ASSERT_EQ(part.size(), 1u);
     EXPECT_NEAR(part.front().back().x(), 5000, 1e-6) << "ends at 10^7 Hz, the middle";
+}
+
+TEST(HoldsGrid, TellsAShownGridFromTheFrameAndATargetLineAtTheTop) {
+    GraphCanvases canvases;
+    drawgraphframe(canvases.frame, canvases.graph, canvases.legend, 1, "run1.txt");
+    // A target of 100 ohm runs along the plot's top edge, but not past the axis.
+    drawTargetLine(canvases.frame, canvases.graph, 100);
+    EXPECT_FALSE(holdsGrid(canvases.graph));
+    drawGrid(canvases.frame, canvases.graph);
+    EXPECT_TRUE(holdsGrid(canvases.graph));
+    canvases.clearBoth();
+    EXPECT_FALSE(holdsGrid(canvases.graph));
 }
 
 } // namespace

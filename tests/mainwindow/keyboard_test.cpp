@@ -8,7 +8,9 @@
 #include "tests/graph/print_fakes.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 
 namespace bypass {
@@ -22,6 +24,50 @@ class KeyboardTest : public Form1Test {
         ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
     }
 };
+
+// Alt, then the arrow keys along the menu bar (from the bar itself, or from
+// a title's open menu): only titles with a caption are visited, both ways
+// round, while the blank ones keep their room on the bar.
+TEST_F(KeyboardTest, TheMenuBarsArrowKeysVisitOnlyTitledMenus) {
+    QMenuBar* bar = form->menuBar();
+    QStringList titled;
+    for (QAction* title : bar->actions()) {
+        if (!title->text().trimmed().isEmpty()) {
+            titled.push_back(title->text());
+        } else {
+            EXPECT_FALSE(bar->actionGeometry(title).isEmpty()) << "a blank title keeps its room";
+        }
+    }
+    ASSERT_EQ(titled.size(), bar->actions().size() - 3);
+    for (const Qt::Key key : {Qt::Key_Right, Qt::Key_Left}) {
+        SCOPED_TRACE(key == Qt::Key_Right ? "Right" : "Left");
+        QTest::keyClick(form.get(), Qt::Key_Alt);
+        ASSERT_NE(bar->activeAction(), nullptr) << "Alt enters the menu bar";
+        QStringList visited{bar->activeAction()->text()};
+        for (qsizetype step = 0; step < 2 * bar->actions().size(); ++step) {
+            QWidget* open = QApplication::activePopupWidget();
+            QTest::keyClick(open != nullptr ? open : static_cast<QWidget*>(bar), key);
+            ASSERT_NE(bar->activeAction(), nullptr);
+            EXPECT_FALSE(bar->activeAction()->text().trimmed().isEmpty())
+                << "a blank title after " << visited.back().toStdString();
+            if (!visited.contains(bar->activeAction()->text())) {
+                visited.push_back(bar->activeAction()->text());
+            }
+        }
+        QStringList sorted = visited;
+        sorted.sort();
+        QStringList expected = titled;
+        expected.sort();
+        EXPECT_EQ(sorted, expected) << "every titled menu is reached";
+        // Out of the bar again.
+        while (QWidget* open = QApplication::activePopupWidget()) {
+            open->close();
+        }
+        QTest::keyClick(bar, Qt::Key_Escape);
+        QTest::keyClick(bar, Qt::Key_Escape);
+    }
+    EXPECT_TRUE(messages.empty());
+}
 
 TEST_F(KeyboardTest, ReturnPressesTheFocusedButtonAndNoOther) {
     type("Text4", "1");

@@ -64,7 +64,8 @@ TEST_F(MenusTest, MenuBarHoldsTheTitlesInOrder) {
     for (size_t i = 0; i < expected.size(); ++i) {
         EXPECT_EQ(titles[i]->text(), expected[i].first) << "title " << i;
         EXPECT_EQ(titles[i]->menu() != nullptr, expected[i].second) << "title " << i;
-        EXPECT_TRUE(titles[i]->isEnabled()) << "title " << i;
+        // The blank ones are out of the keyboard's way along the bar.
+        EXPECT_EQ(titles[i]->isEnabled(), !titles[i]->text().trimmed().isEmpty()) << "title " << i;
         // On the bar itself, not folded away behind its overflow button.
         const QRect place = form->menuBar()->actionGeometry(titles[i]);
         EXPECT_FALSE(place.isEmpty()) << "title " << i;

@@ -127,6 +127,36 @@ TEST_F(NetDialogTest, ARefusedNetFileStopsTheRunBeforeAnythingIsWritten) {
     EXPECT_TRUE(form->isVisible());
 }
 
+// OK on a file read and not edited uses it as it is: its comments and units
+// stay. An edit saves the file anew, from its values.
+TEST_F(NetDialogTest, AFileLeftAsItIsIsNotRewritten) {
+    const std::string text = "# the board's 3.3 V rail\n[vrm]\nresistance_ohm = \"1 mohm\"  # "
+                             "from the datasheet\ninductance_h = 3.2e-9\n";
+    const std::string netPath = write("board.toml", text);
+    withNetDialog([&](NetDialog& dialog) {
+        field(dialog, "netFile")->setText(QString::fromStdString(netPath));
+        ASSERT_TRUE(dialog.loadFile());
+        clickOk(dialog);
+        EXPECT_FALSE(dialog.isVisible());
+    });
+    EXPECT_EQ(read(netPath), text);
+
+    withNetDialog([&](NetDialog& dialog) {
+        EXPECT_EQ(field(dialog, "vrm.resistance_ohm")->text(), "0.001");
+        setField(dialog, "vrm.inductance_h", QStringLiteral("4e-9"));
+        clickOk(dialog);
+        EXPECT_FALSE(dialog.isVisible());
+    });
+    const std::string saved = read(netPath);
+    EXPECT_EQ(saved.find("datasheet"), std::string::npos) << saved;
+    EXPECT_EQ(saved.find("mohm"), std::string::npos) << saved;
+    const NetFileRead net = readNetFile(netPath);
+    ASSERT_EQ(net.error, "");
+    ASSERT_TRUE(net.net.vrm);
+    EXPECT_EQ(net.net.vrm->resistanceOhms, 0.001);
+    EXPECT_EQ(net.net.vrm->inductanceHenries, 4e-9);
+}
+
 TEST_F(NetDialogTest, AValueTheReaderRefusesIsShownAndKeepsTheDialogOpen) {
     const std::string netPath = path("board.toml");
     withNetDialog([&](NetDialog& dialog) {

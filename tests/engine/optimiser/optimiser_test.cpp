@@ -215,6 +215,13 @@ TEST_P(AgainstBruteForce, FindsTheSameObjectiveAndABankThatHolds) {
     EXPECT_LE(worstRatio(c, result.counts), 1.0);
     EXPECT_EQ(result.lowerBound, result.objectiveValue);
     EXPECT_NEAR(result.worstRatio, worstRatio(c, result.counts), 1e-6);
+    // Stopped at once, the bound it states is the root's, and no proof may
+    // claim more than the true optimum.
+    const std::atomic<bool> cancel{true};
+    OptimiseOptions stopped;
+    stopped.cancel = &cancel;
+    const OptimiseResult early = optimiseSelection(problemOf(c), stopped);
+    EXPECT_LE(early.lowerBound, *expected);
 }
 
 const NetValues board{0.002, 5e-9, 20e-9, 0.02, 0.0002, 20e-12, 0.3e-9};
