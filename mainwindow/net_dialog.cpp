@@ -1,10 +1,12 @@
 #include "mainwindow/net_dialog.h"
 
+#include "engine/files/file_problem.h"
 #include "engine/files/net_write.h"
 #include "platform/file_dialog.h"
 #include "platform/screen_fit.h"
 
 #include <QDialogButtonBox>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -218,6 +220,7 @@ void NetDialog::addValueField(QFormLayout& form, const char* table, const char* 
     field->setAccessibleName(caption);
     connect(field, &QLineEdit::textEdited, this, [this] {
         unchangedFile_.clear();
+        valuesEdited_ = true;
         const NetFileRead read = netFromFields();
         if (read.error.empty()) {
             showElements(read.net);
@@ -253,6 +256,8 @@ bool NetDialog::loadFile() {
         value.field->setText(QString::fromStdString(fieldValue(loaded_, value.table, value.key)));
     }
     unchangedFile_ = pathField_->text();
+    valuesFile_ = unchangedFile_;
+    valuesEdited_ = false;
     showElements(loaded_);
     showProblem(QString());
     return true;
@@ -297,6 +302,8 @@ bool NetDialog::save() {
     }
     loaded_ = read.net;
     unchangedFile_ = pathField_->text();
+    valuesFile_ = unchangedFile_;
+    valuesEdited_ = false;
     showElements(loaded_);
     showProblem(QString());
     return true;
@@ -309,7 +316,29 @@ void NetDialog::accept() {
     }
     // A file read and left as it is stays untouched, with its comments and
     // the units its quantities were written with.
-    if (pathField_->text() == unchangedFile_ || save()) {
+    if (pathField_->text() == unchangedFile_) {
+        chosenPath_ = pathField_->text();
+        QDialog::accept();
+        return;
+    }
+    // A file typed in by name that the values did not come from is never
+    // written over: untouched values mean "use that file", edited ones are kept
+    // here until the user says where they go.
+    if (pathField_->text() != valuesFile_ && QFileInfo::exists(pathField_->text())) {
+        if (!valuesEdited_) {
+            if (loadFile()) {
+                chosenPath_ = pathField_->text();
+                QDialog::accept();
+            }
+            return;
+        }
+        showProblem(QString::fromStdString(
+            "The file \"" + printableName(pathField_->text().toStdString()) +
+            "\" is not the one these values came from and is not replaced: read it with "
+            "Browse..., or name a new file for these values."));
+        return;
+    }
+    if (save()) {
         chosenPath_ = pathField_->text();
         QDialog::accept();
     }

@@ -71,6 +71,10 @@ class NetDialog : public QDialog {
     // The file the values were last read from or saved to, while no value
     // has been edited since: OK then uses it as it is, without rewriting it.
     QString unchangedFile_;
+    // The file the values were last read from or saved to, edited or not; a
+    // value typed since makes valuesEdited_ true.
+    QString valuesFile_;
+    bool valuesEdited_ = false;
     QString chosenPath_;
 };
 

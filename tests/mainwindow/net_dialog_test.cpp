@@ -157,6 +157,39 @@ TEST_F(NetDialogTest, AFileLeftAsItIsIsNotRewritten) {
     EXPECT_EQ(net.net.vrm->inductanceHenries, 4e-9);
 }
 
+// A file named in the field but never read here is not written over: with
+// the values untouched OK uses it as it is; with values typed the dialog stays
+// open and says why.
+TEST_F(NetDialogTest, AnotherFilesNameTypedInIsUsedOrRefusedNeverReplaced) {
+    const std::string text = "# kept\n[mounting]\ninductance_h = 5e-10\n";
+    const std::string other = write("other.toml", text);
+    withNetDialog([&](NetDialog& dialog) {
+        setField(dialog, "vrm.resistance_ohm", QStringLiteral("0.002"));
+        setField(dialog, "netFile", QString::fromStdString(other));
+        clickOk(dialog);
+        EXPECT_TRUE(dialog.isVisible());
+        const QString problem = dialog.findChild<QLabel*>(QStringLiteral("problem"))->text();
+        EXPECT_TRUE(problem.contains(QStringLiteral("is not replaced"))) << problem.toStdString();
+        EXPECT_EQ(read(other), text);
+        QTest::mouseClick(buttonWithCaption(dialog, QStringLiteral("Cancel")), Qt::LeftButton);
+    });
+    EXPECT_EQ(read(other), text);
+
+    withNetDialog([&](NetDialog& dialog) {
+        setField(dialog, "netFile", QString::fromStdString(other));
+        clickOk(dialog);
+        EXPECT_FALSE(dialog.isVisible());
+    });
+    EXPECT_EQ(read(other), text);
+    typeInternalInputs("run1.txt");
+    click("Command1");
+    ASSERT_EQ(messages, std::vector<std::string>{});
+    ASSERT_EQ(form->drawnCurves().size(), 1u);
+    ASSERT_TRUE(form->drawnCurves().front().net);
+    EXPECT_EQ(form->drawnCurves().front().run.net.mountingInductanceHenries,
+              std::optional<double>(5e-10));
+}
+
 TEST_F(NetDialogTest, AValueTheReaderRefusesIsShownAndKeepsTheDialogOpen) {
     const std::string netPath = path("board.toml");
     withNetDialog([&](NetDialog& dialog) {
