@@ -350,12 +350,18 @@ void Form1::optimise() {
     if (dialog.exec() != QDialog::Accepted || !dialog.listToShow()) {
         return;
     }
-    controls_.valuesFromFileOption->setChecked(true);
+    // Clicked, not only checked, so the field rules show file mode's rows and
+    // the ticked target's field, as when the user does it.
+    if (!controls_.valuesFromFileOption->isChecked()) {
+        controls_.valuesFromFileOption->click();
+    }
     controls_.inputFileField->setText(*dialog.listToShow());
     netFilePath_ = dialog.netOfSearch();
     if (const std::optional<QString> target = dialog.flatTarget()) {
         controls_.targetField->setText(*target);
-        controls_.targetLineBox->setChecked(true);
+        if (!controls_.targetLineBox->isChecked()) {
+            controls_.targetLineBox->click();
+        }
     }
     startClicked();
 }

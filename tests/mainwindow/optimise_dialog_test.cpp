@@ -155,6 +155,10 @@ TEST_F(OptimiseDialogTest, FindsTheOptimumSavesTheListAndShowsItOnTheGraph) {
     // "Show on graph" is a list-file run of the saved bank.
     EXPECT_TRUE(messages.empty()) << messages.front();
     EXPECT_EQ(text("Text7"), QString::fromStdString(chosen));
+    // The window is in file mode as if the user had chosen it: the list
+    // file's row shows, the internal bank's rows do not.
+    EXPECT_FALSE(control<QWidget>("Text7")->isHidden());
+    EXPECT_TRUE(control<QWidget>("Text1")->isHidden());
     ASSERT_EQ(form->drawnCurves().size(), 1u);
     // Every library entry is read, the unused one with its count 0: 2 x 10 +
     // 6 x 1 + 3 x 0.01 uF.
