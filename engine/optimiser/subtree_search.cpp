@@ -1,6 +1,7 @@
 #include "engine/optimiser/subtree_search.h"
 
 #include "engine/optimiser/explorer.h"
+#include "engine/optimiser/search_start.h"
 #include "engine/sweep/worker_pool.h"
 
 #include <algorithm>
@@ -13,18 +14,6 @@ namespace {
 // Subtrees a search is split into, at least, when the tree allows.
 constexpr size_t wantedSubtrees = 64;
 
-double primaryValue(const FoundBank& bank, OptimiseObjective objective) {
-    switch (objective) {
-    case OptimiseObjective::Count:
-        return bank.total;
-    case OptimiseObjective::Lines:
-        return bank.lines;
-    case OptimiseObjective::Cost:
-        return bank.weight;
-    }
-    return bank.total;
-}
-
 void merge(SearchOutcome& into, const SearchOutcome& from, OptimiseObjective objective) {
     into.nodes += from.nodes;
     into.pruned += from.pruned;
@@ -36,7 +25,7 @@ void merge(SearchOutcome& into, const SearchOutcome& from, OptimiseObjective obj
 } // namespace
 
 bool betterBank(const FoundBank& a, const FoundBank& b, OptimiseObjective objective) {
-    const double va = primaryValue(a, objective), vb = primaryValue(b, objective);
+    const double va = objectiveOf(a, objective), vb = objectiveOf(b, objective);
     const double tolerance = 1e-12 * std::max(std::abs(va), std::abs(vb));
     if (va < vb - tolerance) {
         return true;
