@@ -6,9 +6,9 @@
 #include "engine/tolerance/board_sample.h"
 #include "graph/graph_canvases.h"
 #include "graph/window_twips.h"
+#include "platform/long_job_input.h"
 
 #include <QApplication>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -137,26 +137,10 @@ bool EnvelopeProgress::update(std::int64_t boardsDone, std::int64_t boards) {
 }
 
 bool EnvelopeProgress::eventFilter(QObject* watched, QEvent* event) {
-    switch (event->type()) {
-    case QEvent::KeyPress:
-        if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
-            stopRequested_ = true;
-        }
-        return true;
-    case QEvent::KeyRelease:
-    case QEvent::ShortcutOverride:
-    case QEvent::Shortcut:
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::MouseMove:
-    case QEvent::Wheel:
-    case QEvent::ContextMenu:
-    case QEvent::Close:
-        return true; // the Monte Carlo takes no input until it ends
-    default:
-        return QObject::eventFilter(watched, event);
+    if (asksLongJobToStop(*event)) {
+        stopRequested_ = true;
     }
+    return holdsInputDuringLongJob(*event) || QObject::eventFilter(watched, event);
 }
 
 } // namespace bypass

@@ -1,11 +1,11 @@
 #include "mainwindow/run_progress.h"
 
 #include "graph/window_twips.h"
+#include "platform/long_job_input.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QWidget>
@@ -89,29 +89,10 @@ bool RunProgress::eventFilter(QObject* watched, QEvent* event) {
     if (belongsToModalWindow(watched)) {
         return QObject::eventFilter(watched, event); // answered while the run waits
     }
-    switch (event->type()) {
-    case QEvent::KeyPress:
-        if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
-            stopRequested_ = true;
-        }
-        return true;
-    case QEvent::KeyRelease:
-    case QEvent::ShortcutOverride:
-    case QEvent::Shortcut:
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::MouseMove:
-    case QEvent::Wheel:
-    case QEvent::ContextMenu:
-    case QEvent::TouchBegin:
-    case QEvent::TouchUpdate:
-    case QEvent::TouchEnd:
-    case QEvent::Close:
-        return true; // the run takes no input until it ends
-    default:
-        return QObject::eventFilter(watched, event);
+    if (asksLongJobToStop(*event)) {
+        stopRequested_ = true;
     }
+    return holdsInputDuringLongJob(*event) || QObject::eventFilter(watched, event);
 }
 
 } // namespace bypass
