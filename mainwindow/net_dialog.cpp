@@ -11,6 +11,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -350,6 +351,15 @@ void NetDialog::showElements(const PowerNet& net) {
 
 void NetDialog::showProblem(const QString& text) {
     problem_->setText(text);
+    // A wrapped problem (a long file name) needs more lines than the window
+    // had room for: it grows rather than cutting the reason off.
+    if (isVisible()) {
+        layout()->activate();
+        const int needed = layout()->totalHeightForWidth(width());
+        if (needed > height()) {
+            resize(width(), needed);
+        }
+    }
 }
 
 std::optional<QString> NetDialog::ask(QWidget* parent, const QString& netFilePath) {

@@ -170,6 +170,9 @@ TEST_F(NetDialogTest, AnotherFilesNameTypedInIsUsedOrRefusedNeverReplaced) {
         EXPECT_TRUE(dialog.isVisible());
         const QString problem = dialog.findChild<QLabel*>(QStringLiteral("problem"))->text();
         EXPECT_TRUE(problem.contains(QStringLiteral("is not replaced"))) << problem.toStdString();
+        // The whole reason shows, however long the file name makes it.
+        auto* problemLabel = dialog.findChild<QLabel*>(QStringLiteral("problem"));
+        EXPECT_GE(problemLabel->height(), problemLabel->heightForWidth(problemLabel->width()));
         EXPECT_EQ(read(other), text);
         QTest::mouseClick(buttonWithCaption(dialog, QStringLiteral("Cancel")), Qt::LeftButton);
     });
